@@ -1,0 +1,15 @@
+# Compiler settings shared by every target of the project.
+
+# uidata_warnings: warning flags for the project's own code (not third-party code).
+add_library(uidata_warnings INTERFACE)
+if(MSVC)
+  target_compile_options(uidata_warnings INTERFACE /W4 $<$<BOOL:${UIDATA_WERROR}>:/WX>)
+else()
+  target_compile_options(uidata_warnings INTERFACE -Wall -Wextra $<$<BOOL:${UIDATA_WERROR}>:-Werror>)
+endif()
+
+if(UIDATA_SANITIZE)
+  # Sanitizers apply to everything linked into the process, so they are global.
+  add_compile_options(-fsanitize=${UIDATA_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${UIDATA_SANITIZE})
+endif()

@@ -1,0 +1,64 @@
+#include "host/JsonObject.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// True when `format` holds exactly one conversion and it takes a double
+// (%f %F %e %E %g %G %a %A, with flags, digits and an optional l or L), so
+// that passing one double to snprintf is well defined. "%%" is plain text.
+bool IsSingleFloatFormat(const std::string& format) {
+    int conversions = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        if (++i < format.size() && format[i] == '%') continue;
+        while (i < format.size() && std::strchr("-+ #0", format[i]) != nullptr) ++i;
+        while (i < format.size() && (std::isdigit(static_cast<unsigned char>(format[i])) || format[i] == '.')) ++i;
+        if (i < format.size() && (format[i] == 'l' || format[i] == 'L')) ++i;
+        if (i >= format.size() || std::strchr("fFeEgGaA", format[i]) == nullptr) return false;
+        ++conversions;
+    }
+    return conversions == 1;
+}
+
+std::string FormatNumber(double number, const std::string& format) {
+    if (!IsSingleFloatFormat(format)) return std::string();
+    // Size the buffer for the result: 1e308 with "%.3lf" prints 313 characters.
+    const int length = std::snprintf(nullptr, 0, format.c_str(), number);
+    if (length <= 0) return std::string();
+    std::vector<char> text(static_cast<size_t>(length) + 1);
+    std::snprintf(text.data(), text.size(), format.c_str(), number);
+    return std::string(text.data(), static_cast<size_t>(length));
+}
+
+}  // namespace
+
+CJsonObject::CJsonObject(const Json::Value& value) : m_pValue(&value) {}
+
+bool CJsonObject::GetAllJsonObject(std::map<std::string, CJsonObject>& members) const {
+    if (!m_pValue->isObject()) return false;
+    members.clear();
+    for (auto it = m_pValue->begin(); it != m_pValue->end(); ++it) {
+        members.emplace(std::piecewise_construct, std::forward_as_tuple(it.name()),
+                        std::forward_as_tuple(*it));
+    }
+    return true;
+}
+
+std::string CJsonObject::GetValue(std::string key, std::string format) const {
+    if (!m_pValue->isObject()) return std::string();
+    const Json::Value* member = m_pValue->find(key.data(), key.data() + key.size());
+    if (member == nullptr) return std::string();
+    switch (member->type()) {
+        case Json::stringValue: return member->asString();
+        case Json::booleanValue: return member->asBool() ? "true" : "false";
+        case Json::intValue:
+        case Json::uintValue:
+        case Json::realValue: return FormatNumber(member->asDouble(), format);
+        default: return std::string();
+    }
+}

@@ -1,0 +1,50 @@
+#ifndef UIDATA_PLATFORM_PLATFORM_H
+#define UIDATA_PLATFORM_PLATFORM_H
+
+// The platform seam: the executable's path, path separators and loading
+// library modules. One source file implements it per platform
+// (PlatformWindows.cpp, PlatformPosix.cpp).
+//
+// Paths in configuration scripts are written in Windows form
+// ("\LuaInterface\plugin\uidataplugins.lua"). On Windows their bytes are used
+// unchanged; on POSIX systems NativeRelativePath turns each backslash into '/'
+// so that the same text names the same file on both.
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+#if defined(_WIN32)
+constexpr std::size_t kMaxPath = 260;  // MAX_PATH, terminator included
+constexpr char kPathSeparator = '\\';
+#else
+constexpr std::size_t kMaxPath = 4096;  // PATH_MAX, terminator included
+constexpr char kPathSeparator = '/';
+#endif
+
+// The full path of the process's executable (symbolic links resolved on
+// POSIX). Empty when the system cannot tell it or the path does not fit in
+// kMaxPath bytes: a truncated name would point at the wrong directory.
+std::string ExecutablePath();
+
+// `relative` with the platform's separators (see above).
+std::string NativeRelativePath(const std::string& relative);
+
+using ModuleHandle = void*;
+// An exported function; cast it to its real type before calling it.
+using ExportAddress = void (*)();
+
+// Loads the library module at `path`, passed to the system loader unchanged,
+// so a relative path is found by the system's own module search. All symbols
+// are resolved at load: a module with unresolved symbols fails here. Modules
+// are never unloaded. Returns null on failure and, when `whyNot` is given,
+// stores the system's reason there.
+ModuleHandle LoadModule(const std::string& path, std::string* whyNot = nullptr);
+
+// The export `name` of a loaded module, or null (with the reason in `whyNot`).
+ExportAddress FindExport(ModuleHandle module, const char* name, std::string* whyNot = nullptr);
+
+}  // namespace platform
+
+#endif

@@ -1,0 +1,46 @@
+#include "platform/Platform.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace platform {
+namespace {
+
+void StoreDlError(std::string* whyNot) {
+    if (whyNot == nullptr) return;
+    const char* text = dlerror();
+    *whyNot = text != nullptr ? text : "unknown error";
+}
+
+}  // namespace
+
+std::string ExecutablePath() {
+    char buffer[kMaxPath];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
+    // readlink does not terminate, and a result that fills the buffer may be cut.
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer) return std::string();
+    return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+std::string NativeRelativePath(const std::string& relative) {
+    std::string native = relative;
+    std::replace(native.begin(), native.end(), '\\', '/');
+    return native;
+}
+
+ModuleHandle LoadModule(const std::string& path, std::string* whyNot) {
+    ModuleHandle module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) StoreDlError(whyNot);
+    return module;
+}
+
+ExportAddress FindExport(ModuleHandle module, const char* name, std::string* whyNot) {
+    dlerror();  // clear a stale message so that a failure below reports its own
+    void* address = dlsym(module, name);
+    if (address == nullptr) StoreDlError(whyNot);
+    return reinterpret_cast<ExportAddress>(address);
+}
+
+}  // namespace platform

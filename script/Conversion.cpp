@@ -1,0 +1,122 @@
+// Both conversions build in place, so that a Lua error (which unwinds with
+// longjmp) never skips a destructor: a partly built value always hangs off the
+// caller's target, never off a local of a frame being unwound.
+
+#include <climits>
+#include <cstring>
+
+#include <lua.hpp>
+
+#include "script/LuaText.h"
+#include "script/ScriptBridge.h"
+
+namespace {
+
+using script::kMaxNestingDepth;
+
+void ConvertValue(lua_State* L, Json::Value& target, int index, int depth);
+
+// The member `name` of `object`, reset to null: of two entries that give one
+// name, the later replaces the earlier.
+Json::Value* ResetMember(Json::Value& object, const char* name) {
+    Json::Value* member = object.demand(name, name + std::strlen(name));
+    *member = Json::Value();
+    return member;
+}
+
+// Where the entry whose key is at -2 goes in `target`, or null to drop it.
+Json::Value* SlotForEntry(lua_State* L, Json::Value& target) {
+    const int keyType = lua_type(L, -2);
+    if (target.isArray() || (target.isNull() && keyType == LUA_TNUMBER))
+        return &target.append(Json::Value());
+    if (!target.isNull() && !target.isObject()) return nullptr;
+    if (keyType == LUA_TSTRING) return ResetMember(target, lua_tostring(L, -2));
+    if (keyType == LUA_TNUMBER && target.isObject())
+        return ResetMember(target, script::LuaNumberText(lua_tonumber(L, -2)).text);
+    return nullptr;
+}
+
+void ConvertTable(lua_State* L, Json::Value& target, int index, int depth) {
+    if (depth > kMaxNestingDepth)
+        luaL_error(L, "table nested deeper than %d levels (or containing itself)", kMaxNestingDepth);
+    luaL_checkstack(L, 2, "converting a nested table");
+    lua_pushnil(L);  /* first key */
+    while (lua_next(L, index) != 0) {  /* key at -2, value at -1 */
+        if (Json::Value* slot = SlotForEntry(L, target))
+            ConvertValue(L, *slot, lua_gettop(L), depth);
+        lua_pop(L, 1);  /* the value; the key stays for lua_next */
+    }
+}
+
+// `index` is absolute; `depth` counts the tables around the value.
+void ConvertValue(lua_State* L, Json::Value& target, int index, int depth) {
+    switch (lua_type(L, index)) {
+        case LUA_TNIL: target = Json::Value(); break;
+        case LUA_TBOOLEAN: target = Json::Value(lua_toboolean(L, index) != 0); break;
+        case LUA_TNUMBER: target = Json::Value(static_cast<double>(lua_tonumber(L, index))); break;
+        case LUA_TSTRING: target = Json::Value(lua_tostring(L, index)); break;
+        case LUA_TTABLE: ConvertTable(L, target, index, depth + 1); break;
+        default: break;  // userdata, functions and threads have no JSON form
+    }
+}
+
+void EnterContainer(lua_State* L, int depth) {
+    if (depth > kMaxNestingDepth)
+        luaL_error(L, "JSON value nested deeper than %d levels", kMaxNestingDepth);
+    luaL_checkstack(L, 2, "pushing a nested JSON value");  /* the table and one element */
+}
+
+int ClampToInt(Json::ArrayIndex size) {
+    return size > static_cast<Json::ArrayIndex>(INT_MAX) ? INT_MAX : static_cast<int>(size);
+}
+
+int PushValue(lua_State* L, const Json::Value& value, int depth);
+
+int PushArray(lua_State* L, const Json::Value& array, int depth) {
+    if (array.empty()) return 0;
+    EnterContainer(L, depth);
+    // Room for every element in the array part keeps lua_next in index order.
+    lua_createtable(L, ClampToInt(array.size()), 0);
+    // Only stored elements are visited: a missing one would store nil anyway.
+    for (auto it = array.begin(); it != array.end(); ++it) {
+        if (PushValue(L, *it, depth) != 0)
+            lua_rawseti(L, -2, static_cast<int>(it.index()) + 1);  /* t[i+1] = element */
+    }
+    return 1;
+}
+
+void PushObject(lua_State* L, const Json::Value& object, int depth) {
+    EnterContainer(L, depth);
+    lua_createtable(L, 0, ClampToInt(object.size()));
+    // Members come in ascending byte order of their names, without copying them.
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const char* nameEnd = nullptr;
+        const char* name = it.memberName(&nameEnd);  // stored with a terminating zero
+        if (PushValue(L, *it, depth) != 0) lua_setfield(L, -2, name);  /* t.name = member */
+    }
+}
+
+int PushValue(lua_State* L, const Json::Value& value, int depth) {
+    switch (value.type()) {
+        case Json::nullValue: lua_pushnil(L); return 1;
+        case Json::intValue:
+        case Json::uintValue:
+        case Json::realValue: lua_pushnumber(L, value.asDouble()); return 1;
+        case Json::stringValue: lua_pushstring(L, value.asCString()); return 1;
+        case Json::booleanValue: lua_pushboolean(L, value.asBool()); return 1;
+        case Json::arrayValue: return PushArray(L, value, depth + 1);
+        case Json::objectValue: PushObject(L, value, depth + 1); return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void ScriptValueToJson(lua_State* L, Json::Value& target, int index) {
+    const int absolute = index < 0 ? lua_gettop(L) + index + 1 : index;
+    ConvertValue(L, target, absolute, 0);
+}
+
+int PushJsonToScript(lua_State* L, const Json::Value& value) {
+    return PushValue(L, value, 0);
+}

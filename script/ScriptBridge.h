@@ -1,0 +1,71 @@
+#ifndef UIDATA_SCRIPT_SCRIPTBRIDGE_H
+#define UIDATA_SCRIPT_SCRIPTBRIDGE_H
+
+// The Lua 5.1 script bridge: calling a global function of a script file with
+// JSON arguments, and converting between Lua values and Json::Value.
+//
+// Conversion rules, in brief. Lua to JSON: nil -> null, boolean -> bool,
+// number -> real, string -> string (cut at its first zero byte), table -> an
+// array or an object, decided by the first entry whose key is a number
+// (array: every later value is appended) or a string (object: a number key
+// becomes a member named by its Lua text); light and full userdata,
+// functions and threads leave the target untouched. JSON to Lua: null -> nil,
+// numbers -> number, string -> string, bool -> boolean, a non-empty array ->
+// a table with keys 1..n, an empty array -> nothing at all, an object -> a
+// table of fields.
+//
+// Values nest at most kMaxNestingDepth containers deep; deeper values, which
+// includes every table that contains itself, are refused. Both conversions
+// signal a refusal or a memory error by raising a Lua error (and jsoncpp may
+// throw std::bad_alloc), so call them in protected mode (lua_cpcall), with no
+// object that has a destructor alive across the call: Lua unwinds with longjmp.
+
+#include <string>
+
+#include <json/value.h>
+
+struct lua_State;
+
+namespace script {
+
+// The deepest nesting either conversion accepts: 1000 containers, the common
+// limit of Lua JSON encoders.
+constexpr int kMaxNestingDepth = 1000;
+
+}  // namespace script
+
+// Converts the Lua value at stack position `index` (absolute, or relative to
+// the top; not a pseudo-index) into `target`. A table is merged into the
+// target's current content: a null target becomes an array or an object, an
+// array target is appended to, an object target gets members set, a scalar
+// target drops the entries. Leaves the Lua stack as it found it.
+void ScriptValueToJson(lua_State* L, Json::Value& target, int index);
+
+// Pushes `value` onto the Lua stack and returns the number of values pushed:
+// 0 for an empty array, else 1. The caller provides the one stack slot.
+int PushJsonToScript(lua_State* L, const Json::Value& value);
+
+// Runs the global function `functionName` of the Lua script `scriptPath` in a
+// fresh Lua state with the standard libraries, and closes the state again.
+//
+// `scriptPath` is joined to the host directory with one separator unless
+// `completePath` is true, in which case it is the whole path. Arguments: each
+// non-empty element of a non-empty array is one argument; a non-empty object
+// is one table argument; any other value gives no arguments.
+//
+// Returns true when the script ran and the function returned without error.
+// `result` then holds the function's first result: a string or number as a
+// JSON string, a table merged in by ScriptValueToJson; any other result leaves
+// `result` unchanged. Values the script's top-level code returns are ignored.
+// Returns false on any failure (file missing or unreadable, syntax or runtime
+// error, function missing, path too long, arguments or result refused, no
+// memory); `result` is then replaced by a JSON string with the reason.
+bool CallScriptFunction(const std::string& scriptPath, const std::string& functionName,
+                        const Json::Value& args, Json::Value& result, bool completePath);
+
+// The directory of the process's executable, without a trailing separator.
+// Found once and kept; empty (and asked again next time) when the system
+// cannot tell it or the name would have been truncated.
+std::string GetHostDirectory();
+
+#endif

@@ -1,0 +1,167 @@
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include <lua.hpp>
+
+#include "platform/Platform.h"
+#include "script/LuaText.h"
+#include "script/ScriptBridge.h"
+
+namespace {
+
+// What the protected part of a call works on. Plain data only: a Lua error
+// unwinds through RunProtected with longjmp.
+struct ScriptCall {
+    const char* path;
+    const char* functionName;
+    const Json::Value* args;
+    Json::Value* result;
+    char exceptionText[256];  // what() of a C++ exception caught inside
+};
+
+int CountArguments(const Json::Value& args) {
+    int count = 0;
+    for (const Json::Value& element : args) count += element.empty() ? 0 : 1;
+    return count;
+}
+
+// Pushes the call's arguments and returns how many it pushed.
+int PushArguments(lua_State* L, const ScriptCall& call) {
+    const Json::Value& args = *call.args;
+    if (args.isObject() && !args.empty()) return PushJsonToScript(L, args);
+    if (!args.isArray() || args.empty()) return 0;
+    const int count = CountArguments(args);
+    if (!lua_checkstack(L, count))
+        luaL_error(L, "too many arguments for '%s' (%d; a Lua stack holds at most %d)",
+                   call.functionName, count, LUAI_MAXCSTACK);
+    int pushed = 0;
+    for (const Json::Value& element : args)
+        if (!element.empty()) pushed += PushJsonToScript(L, element);
+    return pushed;
+}
+
+// The function's result, at the top of the stack, into the call's result.
+void ReadResult(lua_State* L, Json::Value& result) {
+    const int top = lua_gettop(L);
+    if (lua_isstring(L, top)) {
+        result = Json::Value(lua_tostring(L, top));  /* a number becomes its text */
+    } else if (lua_istable(L, top)) {
+        ScriptValueToJson(L, result, top);
+    }
+}
+
+void RunCall(lua_State* L, ScriptCall& call) {
+    luaL_openlibs(L);
+    if (luaL_loadfile(L, call.path) != 0) lua_error(L);  /* the load error is on top */
+    lua_call(L, 0, 0);  /* the top-level code; whatever it returns is dropped */
+    lua_getfield(L, LUA_GLOBALSINDEX, call.functionName);  /* the function */
+    const int argumentCount = PushArguments(L, call);
+    lua_call(L, argumentCount, 1);
+    ReadResult(L, *call.result);
+}
+
+void CopyText(char (&buffer)[256], const char* text) {
+    std::snprintf(buffer, sizeof buffer, "%s", text);
+}
+
+// Runs under lua_cpcall: every Lua error, memory errors included, ends here
+// instead of in Lua's panic handler. C++ exceptions are turned into Lua errors
+// once the handler has finished with the exception object.
+int RunProtected(lua_State* L) {
+    ScriptCall& call = *static_cast<ScriptCall*>(lua_touserdata(L, 1));
+    lua_pop(L, 1);  /* the light userdata: the stack is empty now */
+    bool thrown = false;
+    try {
+        RunCall(L, call);
+    } catch (const std::exception& exception) {
+        CopyText(call.exceptionText, exception.what());
+        thrown = true;
+    } catch (...) {
+        CopyText(call.exceptionText, "unknown C++ exception");
+        thrown = true;
+    }
+    if (thrown) return luaL_error(L, "%s", call.exceptionText);
+    return 0;
+}
+
+// The error object at the top of the stack as text, in the manner of Lua's
+// standalone interpreter; reads it without allocating inside Lua.
+std::string DescribeError(lua_State* L) {
+    switch (lua_type(L, -1)) {
+        case LUA_TSTRING: {
+            size_t length = 0;
+            const char* text = lua_tolstring(L, -1, &length);
+            return std::string(text, length);
+        }
+        case LUA_TNUMBER: return script::LuaNumberText(lua_tonumber(L, -1)).text;
+        default:
+            return std::string("(error object is a ") + lua_typename(L, lua_type(L, -1)) + " value)";
+    }
+}
+
+struct LuaStateCloser {
+    void operator()(lua_State* L) const { lua_close(L); }
+};
+
+// Forms the full script path in `path`; on failure returns false with the
+// reason in `path`.
+bool FullScriptPath(const std::string& scriptPath, bool completePath, std::string& path) {
+    std::string directory;
+    if (!completePath) {
+        directory = GetHostDirectory();
+        if (directory.empty()) {
+            path = "cannot find the directory of the host executable";
+            return false;
+        }
+    }
+    const std::string relative = completePath ? scriptPath : platform::NativeRelativePath(scriptPath);
+    char buffer[platform::kMaxPath] = {};
+    const int length = completePath
+        ? std::snprintf(buffer, sizeof buffer, "%s", relative.c_str())
+        : std::snprintf(buffer, sizeof buffer, "%s%c%s", directory.c_str(), platform::kPathSeparator,
+                        relative.c_str());
+    // A cut path could name another file: refuse it instead.
+    if (length < 0 || static_cast<size_t>(length) >= sizeof buffer) {
+        path = "script path too long (" + std::to_string(length) + " bytes, at most " +
+               std::to_string(sizeof buffer - 1) + ")";
+        return false;
+    }
+    path.assign(buffer, static_cast<size_t>(length));
+    return true;
+}
+
+std::string FindHostDirectory() {
+    std::string directory = platform::ExecutablePath();
+    const size_t separator = directory.find_last_of(platform::kPathSeparator);
+    if (separator != std::string::npos) directory.erase(separator);
+    return directory;
+}
+
+}  // namespace
+
+bool CallScriptFunction(const std::string& scriptPath, const std::string& functionName,
+                        const Json::Value& args, Json::Value& result, bool completePath) {
+    std::string path;
+    if (!FullScriptPath(scriptPath, completePath, path)) {
+        result = Json::Value(path);
+        return false;
+    }
+    std::unique_ptr<lua_State, LuaStateCloser> state(luaL_newstate());
+    if (!state) {
+        result = Json::Value("cannot create a Lua state: not enough memory");
+        return false;
+    }
+    ScriptCall call{path.c_str(), functionName.c_str(), &args, &result, {}};
+    if (lua_cpcall(state.get(), &RunProtected, &call) != 0) {
+        result = Json::Value(DescribeError(state.get()));
+        return false;
+    }
+    return true;
+}
+
+std::string GetHostDirectory() {
+    // Found once (the first construction is thread-safe); a failure is not kept.
+    static const std::string found = FindHostDirectory();
+    return found.empty() ? FindHostDirectory() : found;
+}

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the project and runs every test: once as a plain build, once under
+# AddressSanitizer and UndefinedBehaviorSanitizer. Installs what is missing.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+root=$(uidata_root)
+uidata_require "${UIDATA_BUILD_PACKAGES[@]}"
+
+# run_suite NAME CMAKE-ARGS...: configure, build and test one build tree.
+run_suite() {
+  local name=$1; shift
+  local dir="$root/build/$name"
+  echo "== $name build =="
+  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUIDATA_WERROR=ON "$@"
+  cmake --build "$dir" -j "$(uidata_jobs)"
+  echo "== $name tests =="
+  ctest --test-dir "$dir" --output-on-failure -j "$(uidata_jobs)"
+}
+
+run_suite plain
+ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  run_suite sanitize -DUIDATA_SANITIZE=address,undefined

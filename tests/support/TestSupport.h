@@ -1,0 +1,39 @@
+#ifndef UIDATA_TESTS_SUPPORT_TESTSUPPORT_H
+#define UIDATA_TESTS_SUPPORT_TESTSUPPORT_H
+
+// Small helpers for tests that work with real files and real processes.
+
+#include <string>
+
+namespace testsupport {
+
+// Writes `content` to `path`, creating the parent directories.
+void WriteFile(const std::string& path, const std::string& content);
+
+// Reads a whole file; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
+// Joins two path parts with the platform's separator.
+std::string JoinPath(const std::string& directory, const std::string& name);
+
+// The directory of the running test executable.
+std::string ExecutableDirectory();
+
+// A fresh, empty directory under the system's temporary directory, removed
+// (with its content) when the object is destroyed.
+class TempDirectory {
+public:
+    TempDirectory();
+    ~TempDirectory();
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+}  // namespace testsupport
+
+#endif
