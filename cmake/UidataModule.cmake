@@ -1,0 +1,13 @@
+# uidata_add_module(NAME SOURCES...): a plug-in module (a shared library loaded
+# at run time) that links the framework and exports only its entry points,
+# `create` and/or `createsubplugin`, declared with UIDATA_EXPORT.
+function(uidata_add_module name)
+  add_library(${name} MODULE ${ARGN})
+  set_target_properties(${name} PROPERTIES PREFIX "")
+  target_link_libraries(${name} PRIVATE uidata_framework uidata_warnings)
+  if(NOT WIN32 AND NOT APPLE)
+    target_link_options(${name} PRIVATE
+      "LINKER:--version-script=${UIDATA_MODULE_EXPORTS_MAP}" "LINKER:--no-undefined")
+  endif()
+endfunction()
+set(UIDATA_MODULE_EXPORTS_MAP ${CMAKE_CURRENT_LIST_DIR}/module-exports.map)

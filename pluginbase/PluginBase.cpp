@@ -1,0 +1,122 @@
+#include "pluginbase/PluginBase.h"
+
+#include "pluginbase/PluginKeys.h"
+
+CPluginBase::CPluginBase() : m_pfnSend(nullptr), m_pHost(nullptr) {}
+
+CPluginBase::~CPluginBase() = default;
+
+bool CPluginBase::OnPluginInit() { return false; }
+
+void CPluginBase::OnReserved() {}
+
+void CPluginBase::OnMethodResponse(CQueueTaskItem&) {}
+
+void CPluginBase::OnProcessRequest(CQueueTaskItem&, CUIData&) {}
+
+void CPluginBase::OnProcessResponse(CQueueTaskItem&, CUIData&) {}
+
+void CPluginBase::RegisterPlugin(const std::string& name, const PluginHandlerFunc& handler, void* context) {
+    // A handler is called only with a non-null context, so both are required.
+    if (context == nullptr || handler == nullptr) return;
+    const auto enabled = m_mapPluginContext.find(name);
+    if (enabled == m_mapPluginContext.end()) return;
+    enabled->second = context;
+    m_mapPluginHandler[name] = handler;
+}
+
+void CPluginBase::SubscribeMethods(std::set<std::string>& methods, const std::string& name) {
+    methods.insert({uidata::kMethodResponse, uidata::kMethodPluginInit, uidata::kMethodProcessRequest,
+                    uidata::kMethodProcessResponse});
+    for (const std::string& method : methods) m_mapMethodSubscribers[method].insert(name);
+}
+
+void CPluginBase::BuildMethodRoutes() {
+    // Built from scratch: appending to the old routes would deliver every
+    // request twice to each plug-in that was routed before.
+    std::map<std::string, std::vector<std::string>> routes;
+    for (const auto& [method, subscribers] : m_mapMethodSubscribers) {
+        std::vector<std::string> route;
+        for (const auto& entry : m_mapPluginOrder)
+            if (subscribers.count(entry.second) != 0) route.push_back(entry.second);
+        if (!route.empty()) routes.emplace(method, std::move(route));
+    }
+    m_mapMethodRoutes.swap(routes);
+}
+
+bool CPluginBase::DeliverTo(const std::string& name, CUIData* data) {
+    const auto subPlugin = m_mapSubPluginHandler.find(name);
+    if (subPlugin != m_mapSubPluginHandler.end()) {
+        subPlugin->second(name.c_str(), data);
+        return true;
+    }
+    const auto handler = m_mapPluginHandler.find(name);
+    if (handler == m_mapPluginHandler.end()) return false;
+    const auto context = m_mapPluginContext.find(name);
+    // A null context is what a reload leaves behind until the child registers again.
+    if (context == m_mapPluginContext.end() || context->second == nullptr) return false;
+    handler->second(context->second, name.c_str(), data);
+    return true;
+}
+
+void CPluginBase::HandleRequest(CUIData* data) {
+    // Both keys are read first: a handler that rewrites them does not redirect
+    // the request being routed.
+    const std::string specified = data->GetDataString(uidata::kSpecifyPlugin);
+    const std::string method = data->GetDataString(uidata::kCallMethod);
+    if (!specified.empty() && DeliverTo(specified, data)) return;
+    const auto route = m_mapMethodRoutes.find(method);
+    if (route == m_mapMethodRoutes.end()) return;
+    // By index and without copying the names: routes do not change while a
+    // request is routed, and a name stands in the route longer than any handler runs.
+    const std::vector<std::string>& names = route->second;
+    for (size_t i = 0; i < names.size(); ++i) DeliverTo(names[i], data);
+}
+
+bool CPluginBase::DispatchMethod(const std::string& method, CQueueTaskItem& taskItem, CUIData& handleResult) {
+    if (method == uidata::kMethodPluginInit) return OnPluginInit();
+    if (method == uidata::kMethodProcessRequest) {
+        OnProcessRequest(taskItem, handleResult);
+        return true;
+    }
+    if (method == uidata::kMethodProcessResponse) {
+        OnProcessResponse(taskItem, handleResult);
+        return true;
+    }
+    if (method == uidata::kMethodResponse) {
+        OnMethodResponse(taskItem);
+        return true;
+    }
+    return false;
+}
+
+void CPluginBase::AttachHost(CPluginBase* host, std::set<std::string> methods) {
+    if (host == nullptr) return;
+    m_pHost = host;
+    const PluginHandlerFunc handler = &OnHostCallback;
+    host->RegisterPlugin(GetPluginName(), handler, this);
+    host->SubscribeMethods(methods, GetPluginName());
+}
+
+void CPluginBase::SetSendFunction(const PluginDataFunc& fn) { m_pfnSend = fn; }
+
+void CPluginBase::SendData(CUIData* data) {
+    if (m_pfnSend == nullptr) return;
+    const std::string name = GetPluginName();
+    m_pfnSend(name.c_str(), data);
+}
+
+int UIDATA_CALL OnHostCallback(void* context, const char* /*pluginName*/, CUIData* data) {
+    if (context == nullptr) return 0;
+    CQueueTaskItem taskItem;
+    data->GetDataShared(uidata::kTaskItemData, taskItem);
+    CUIData handleResult;
+    data->GetDataShared(uidata::kHandleResult, handleResult);
+    const std::string method = data->GetDataString(uidata::kCallMethod);
+    if (method.empty()) {
+        handleResult.SetData(uidata::kResultContinue, false);
+        return 0;
+    }
+    static_cast<CPluginBase*>(context)->DispatchMethod(method, taskItem, handleResult);
+    return 0;
+}
