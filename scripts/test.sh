@@ -20,3 +20,12 @@ run_suite() {
 run_suite plain
 ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   run_suite sanitize -DUIDATA_SANITIZE=address,undefined
+
+# The one-time construction of the manager is the module's only synchronised
+# step: race it under ThreadSanitizer.
+echo "== thread-sanitize build =="
+tsan="$root/build/thread-sanitize"
+cmake -S "$root" -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUIDATA_WERROR=ON -DUIDATA_SANITIZE=thread
+cmake --build "$tsan" -j "$(uidata_jobs)" --target module_test test_host uidata_plugin fixture_recorder
+echo "== thread-sanitize tests =="
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$tsan" --output-on-failure -R 'ModuleConcurrency'

@@ -1,0 +1,196 @@
+// The real module in a real host process: configuration read from the host
+// executable's folder, fixture modules loaded by path, child plug-ins attached
+// through the virtual interface.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/Platform.h"
+#include "tests/module/ModuleScenario.h"
+
+namespace moduletest {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+const std::string kCreated = "create manager=#2 entry=#1 name=uidata_plugin_uidatamgr";
+
+// A configuration whose three functions return the given Lua table bodies,
+// and whose top-level code prints a line each time it runs.
+std::string Config(const std::string& defaults, const std::string& customs, const std::string& order) {
+    return "print('script loaded')\n"
+           "function GetDefaultPlugins() return {" + defaults + "} end\n"
+           "function GetCustomPlugins() return {" + customs + "} end\n"
+           "function SetPluginsOrder() return {" + order + "} end\n";
+}
+
+std::string Custom(const std::string& name, const std::string& module) {
+    return "[ " + LuaString(name) + " ] = " + LuaString(BuiltModule(module)) + ",";
+}
+
+std::string Request(const std::string& json) { return "request " + json; }
+
+std::string ByName(const std::string& name, const std::string& method = std::string()) {
+    return Request("{\"_SPECIFY_PLUGIN\":\"" + name + "\",\"_CALL_METHOD\":\"" + method + "\"}");
+}
+
+std::string Attach(const std::string& name, const std::string& methods = std::string()) {
+    return "attach " + BuiltModule("fixture_child") + " " + name + (methods.empty() ? "" : " " + methods);
+}
+
+TEST(ModuleEntry, EveryCreateReturnsTheOneManagerAndTheScriptIsReadOnce) {
+    ModuleScenario scenario;
+    scenario.WriteConfig(Config("", "", ""));
+    const auto lines = scenario.Run({"create", "create-args", "create"});
+    EXPECT_EQ(CountLines(lines, kCreated), 3u);
+    EXPECT_EQ(CountLines(lines, "script loaded"), 3u);  // once for each of the three lists
+    EXPECT_EQ(scenario.LastExitCode(), 0);
+}
+
+TEST(ModuleEntry, RequestsThatReachNobodyReturnZero) {
+    for (const bool withScript : {true, false}) {
+        SCOPED_TRACE(withScript ? "with a configuration" : "without a configuration script");
+        ModuleScenario scenario;
+        if (withScript) scenario.WriteConfig(Config("alpha = true", "", "alpha = 1"));
+        const auto lines = scenario.Run({"create", Request("{\"_CALL_METHOD\":\"method-process-request\"}"),
+                                         ByName("alpha"), "register alpha context"});
+        EXPECT_THAT(LinesStartingWith(lines, "request returned"),
+                    ElementsAre(HasSubstr("returned 0"), HasSubstr("returned 0")));
+        EXPECT_THAT(LinesStartingWith(lines, "host handler"), IsEmpty());
+    }
+}
+
+TEST(ModuleConfiguration, OnlyDefaultsEnabledWithTrueMayRegister) {
+    ModuleScenario scenario;
+    scenario.WriteConfig(Config("A = true, B = false, C = 'true', D = 'TRUE', E = ' true', F = 1",
+                                "", "G = 1"));
+    std::vector<std::string> commands = {"create"};
+    for (const char* name : {"A", "B", "C", "D", "E", "F", "G"}) {
+        commands.push_back(std::string("register ") + name + " context-" + name);
+        commands.push_back(ByName(name));
+    }
+    commands.push_back("register A null");  // refused: the earlier registration stays
+    commands.push_back(ByName("A"));
+    const auto lines = scenario.Run(commands);
+    EXPECT_THAT(LinesStartingWith(lines, "host handler"),
+                ElementsAre("host handler A context=context-A method=", "host handler C context=context-C method=",
+                            "host handler A context=context-A method="));
+}
+
+TEST(ModuleConfiguration, CustomModulesLoadInNameOrderAndBrokenOnesAreSkipped) {
+    ModuleScenario scenario;
+    const std::string notALibrary = testsupport::JoinPath(scenario.Directory(), "notes.txt");
+    testsupport::WriteFile(notALibrary, "not a library\n");
+    scenario.WriteConfig(Config("",
+                                Custom("b", "fixture_recorder") + Custom("a", "fixture_recorder") +
+                                    Custom("c", "fixture_missing") + "d = " + LuaString(notALibrary) + "," +
+                                    Custom("e", "fixture_nohandler") + Custom("f", "fixture_noexport") +
+                                    Custom("g", "fixture_recorder"),
+                                ""));
+    std::vector<std::string> commands = {"create"};
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g"}) commands.push_back(ByName(name));
+    const auto lines = scenario.Run(commands);
+    // Creation calls alternate between handlers A and B, in ascending name order.
+    EXPECT_THAT(LinesStartingWith(lines, "recorder create"),
+                ElementsAre("recorder create a handler=A callback=0", "recorder create b handler=B callback=0",
+                            "recorder create g handler=A callback=0"));
+    EXPECT_EQ(CountLines(lines, "nohandler create e"), 1u);
+    EXPECT_THAT(LinesStartingWith(lines, "recorder handle"),
+                ElementsAre("recorder handle a@A method=", "recorder handle b@B method=",
+                            "recorder handle g@A method="));
+}
+
+TEST(ModuleConfiguration, RelativeModulePathsAreFoundByTheSystemLoader) {
+    ModuleScenario scenario;
+    const std::string fileName = std::string("fixture_recorder") + UIDATA_MODULE_SUFFIX;
+    const std::string relative = std::string("modules") + platform::kPathSeparator + fileName;
+    testsupport::WriteFile(testsupport::JoinPath(scenario.Directory(), relative),
+                           testsupport::ReadFile(BuiltModule("fixture_recorder")));
+    scenario.WriteConfig(Config("", "rel = " + LuaString(relative), ""));
+    const auto lines = scenario.Run({"create", ByName("rel")});
+    EXPECT_EQ(CountLines(lines, "recorder handle rel@A method="), 1u);
+}
+
+TEST(ModuleRouting, ChildrenReceiveMethodRequestsInConfiguredOrder) {
+    ModuleScenario scenario;
+    scenario.WriteConfig(Config("alpha = true, beta = true, gamma = true, delta = true", "",
+                                "alpha = 3, beta = 2, gamma = -1"));  // delta has no place in the order
+    const std::string request = Request("{\"_CALL_METHOD\":\"method-process-request\"}");
+    const auto lines = scenario.Run({"create", Attach("alpha"), Attach("beta"), Attach("gamma"), Attach("delta"),
+                                     "build", request, "build", request, ByName("delta", "method-response")});
+    const auto hooks = LinesStartingWith(lines, "child");
+    ASSERT_EQ(hooks.size(), 7u);
+    // Twice the same three: building the routes again does not deliver twice.
+    for (size_t round = 0; round < 2; ++round) {
+        EXPECT_THAT(hooks[round * 3 + 0], HasSubstr("child gamma OnProcessRequest"));
+        EXPECT_THAT(hooks[round * 3 + 1], HasSubstr("child beta OnProcessRequest"));
+        EXPECT_THAT(hooks[round * 3 + 2], HasSubstr("child alpha OnProcessRequest"));
+    }
+    EXPECT_THAT(hooks[6], HasSubstr("child delta OnMethodResponse type=QueueTaskItem"));
+}
+
+TEST(ModuleRouting, ChildMethodCallsReachTheSendFunctionUnderTheManagersName) {
+    ModuleScenario scenario;
+    scenario.WriteConfig(Config("alpha = true", "", "alpha = 1"));
+    const std::string request = Request(
+        "{\"_CALL_METHOD\":\"method-process-request\",\"_TASKITEM_DATA\":{\"symbol\":\"600000\",\"call\":\"getquote\"}}");
+    const auto lines = scenario.Run({"create", Attach("alpha"), "build", request, "send", request});
+    // Without a send function the call is written but goes nowhere.
+    const auto sent = LinesStartingWith(lines, "send from=");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_THAT(sent[0], HasSubstr("send from=uidata_plugin_uidatamgr data="));
+    for (const char* part : {"\"_CALL_METHOD\":\"getquote\"", "\"_CALL_MODULE\":\"quote\"",
+                             "\"_CALL_ADDPARAM\":\"add-param\"", "\"module_name\":\"FrameTunnel\"",
+                             "\"symbol\":\"600000\""})
+        EXPECT_THAT(sent[0], HasSubstr(part));
+}
+
+TEST(ModuleRouting, PostedHandleResultsTravelThroughTheManagersRouting) {
+    ModuleScenario scenario;
+    scenario.WriteConfig(Config("alpha = true, beta = true", "", "alpha = 1, beta = 2"));
+    const auto lines = scenario.Run(
+        {"create", Attach("alpha"), Attach("beta"), "build",
+         Request("{\"_CALL_METHOD\":\"method-process-request\","
+                 "\"_TASKITEM_DATA\":{\"post\":\"method-process-response\",\"stop\":\"alpha\"}}")});
+    const auto hooks = LinesStartingWith(lines, "child");
+    ASSERT_EQ(hooks.size(), 4u);
+    EXPECT_THAT(hooks[0], HasSubstr("child alpha OnProcessRequest"));
+    // The posted result reaches both children before the request goes on to beta.
+    EXPECT_THAT(hooks[1], HasSubstr("child alpha OnProcessResponse"));
+    EXPECT_THAT(hooks[1], HasSubstr("result={\"_RESULT_PARAM_CONTINUE\":true,\"_RESULT_PARAM_HANDLE\":false,"
+                                    "\"_RESULT_PARAM_HAVETASK\":false,\"_RESULT_PARAM_TASKITEM\":{}}"));
+    // alpha cleared "continue" in the posted bag, which beta shares.
+    EXPECT_THAT(hooks[2], HasSubstr("child beta OnProcessResponse"));
+    EXPECT_THAT(hooks[2], HasSubstr("\"_RESULT_PARAM_CONTINUE\":false"));
+    EXPECT_THAT(hooks[3], HasSubstr("child beta OnProcessRequest"));
+    // The task item is shared all the way: the request sees every hook's trace.
+    EXPECT_THAT(LinesStartingWith(lines, "request returned").at(0),
+                HasSubstr("\"trace\":\"alpha:OnProcessRequest;alpha:OnProcessResponse;beta:OnProcessResponse;"
+                          "beta:OnProcessRequest;\""));
+}
+
+TEST(ModuleConcurrency, RacingFirstCallsConstructTheManagerOnce) {
+    ModuleScenario scenario;
+    scenario.WriteConfig(Config("", Custom("rec", "fixture_recorder"), ""));
+    const auto lines = scenario.Run({"race 16", ByName("rec")});
+    EXPECT_EQ(scenario.LastExitCode(), 0);  // a data race found by a sanitizer ends the host early
+    EXPECT_EQ(CountLines(lines, "race managers=1"), 1u);
+    EXPECT_EQ(CountLines(lines, "script loaded"), 3u);
+    EXPECT_THAT(LinesStartingWith(lines, "recorder create"), ElementsAre("recorder create rec handler=A callback=0"));
+}
+
+TEST(ModuleEntry, AConstructionThatThrowsIsTriedAgain) {
+    ModuleScenario scenario;
+    scenario.WriteConfig(Config("", Custom("t", "fixture_throwing"), ""));
+    const auto lines = scenario.Run({"create", "create", ByName("t")});
+    EXPECT_EQ(CountLines(lines, "create threw: fixture creation failed"), 1u);
+    EXPECT_EQ(CountLines(lines, kCreated), 1u);
+    // Two lists read in the failed attempt, three in the one that succeeded.
+    EXPECT_EQ(CountLines(lines, "script loaded"), 5u);
+    EXPECT_EQ(CountLines(lines, "throwing handle t"), 1u);
+}
+
+}  // namespace
+}  // namespace moduletest
