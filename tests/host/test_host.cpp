@@ -144,16 +144,15 @@ private:
         int count = 0;
         words >> count;
         std::vector<CPluginBase*> managers(static_cast<size_t>(count));
+        std::vector<PluginDataFunc> entries(managers.size());
         std::vector<std::thread> threads;
-        for (size_t i = 0; i < managers.size(); ++i) {
-            threads.emplace_back([this, &managers, i] {
-                PluginDataFunc entry = nullptr;
-                managers[i] = m_create(nullptr, nullptr, &entry);
-            });
-        }
+        for (size_t i = 0; i < managers.size(); ++i)
+            threads.emplace_back([this, &managers, &entries, i] { managers[i] = m_create(nullptr, nullptr, &entries[i]); });
         for (std::thread& thread : threads) thread.join();
-        Print("race managers=" + std::to_string(std::set<CPluginBase*>(managers.begin(), managers.end()).size()));
+        Print("race managers=" + std::to_string(std::set<CPluginBase*>(managers.begin(), managers.end()).size()) +
+              " entries=" + std::to_string(std::set<PluginDataFunc>(entries.begin(), entries.end()).size()));
         m_manager = managers.front();
+        m_entry = entries.front();
     }
 
     CreateFunc m_create;

@@ -176,9 +176,10 @@ TEST(ModuleConcurrency, RacingFirstCallsConstructTheManagerOnce) {
     scenario.WriteConfig(Config("", Custom("rec", "fixture_recorder"), ""));
     const auto lines = scenario.Run({"race 16", ByName("rec")});
     EXPECT_EQ(scenario.LastExitCode(), 0);  // a data race found by a sanitizer ends the host early
-    EXPECT_EQ(CountLines(lines, "race managers=1"), 1u);
+    EXPECT_EQ(CountLines(lines, "race managers=1 entries=1"), 1u);
     EXPECT_EQ(CountLines(lines, "script loaded"), 3u);
     EXPECT_THAT(LinesStartingWith(lines, "recorder create"), ElementsAre("recorder create rec handler=A callback=0"));
+    EXPECT_EQ(CountLines(lines, "recorder handle rec@A method="), 1u);
 }
 
 TEST(ModuleEntry, AConstructionThatThrowsIsTriedAgain) {

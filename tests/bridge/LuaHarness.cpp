@@ -1,0 +1,143 @@
+#include "tests/bridge/LuaHarness.h"
+
+#include <memory>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <json/reader.h>
+#include <lua.hpp>
+
+#include "script/ScriptBridge.h"
+
+namespace bridgetest {
+namespace {
+
+// What each protected body works on: plain data only, since a Lua error
+// leaves the body with longjmp.
+struct ToJsonCall {
+    const char* source;
+    int index;
+    Json::Value* target;
+    int stackChange;
+};
+
+struct PushCall {
+    const Json::Value* value;
+    const char* checker;
+    int count;
+    int stackChange;
+    bool verdict;
+};
+
+struct RoundTripCall {
+    const Json::Value* value;
+    Json::Value* back;
+    int stackChange;
+};
+
+template <typename Call>
+Call& TakeCall(lua_State* L) {
+    Call& call = *static_cast<Call*>(lua_touserdata(L, 1));
+    lua_pop(L, 1);  /* the light userdata: the body starts on an empty stack */
+    return call;
+}
+
+void LoadChunk(lua_State* L, const char* source) {
+    if (luaL_loadstring(L, source) != 0) lua_error(L);  /* the syntax error */
+}
+
+int ToJsonBody(lua_State* L) {
+    ToJsonCall& call = TakeCall<ToJsonCall>(L);
+    LoadChunk(L, call.source);
+    lua_call(L, 0, LUA_MULTRET);  /* the chunk's results, from position 1 up */
+    const int before = lua_gettop(L);
+    ScriptValueToJson(L, *call.target, call.index);
+    call.stackChange = lua_gettop(L) - before;
+    return 0;
+}
+
+int PushBody(lua_State* L) {
+    PushCall& call = TakeCall<PushCall>(L);
+    LoadChunk(L, call.checker);
+    lua_call(L, 0, 1);  /* the checker function */
+    const int before = lua_gettop(L);
+    call.count = PushJsonToScript(L, *call.value);
+    call.stackChange = lua_gettop(L) - before;
+    lua_call(L, call.stackChange, 1);  /* checker(pushed values) -> verdict */
+    call.verdict = lua_toboolean(L, -1) != 0;
+    return 0;
+}
+
+int RoundTripBody(lua_State* L) {
+    RoundTripCall& call = TakeCall<RoundTripCall>(L);
+    if (PushJsonToScript(L, *call.value) == 0) return 0;  /* nothing to read back */
+    const int before = lua_gettop(L);
+    ScriptValueToJson(L, *call.back, -1);
+    call.stackChange = lua_gettop(L) - before;
+    return 0;
+}
+
+struct LuaStateCloser {
+    void operator()(lua_State* L) const { lua_close(L); }
+};
+
+// Runs `body` with `call` in a fresh state; false with the error text when it
+// raised an error.
+bool RunProtected(lua_CFunction body, void* call, std::string& error) {
+    std::unique_ptr<lua_State, LuaStateCloser> state(luaL_newstate());
+    if (!state) {
+        error = "no Lua state";
+        return false;
+    }
+    luaL_openlibs(state.get());
+    if (lua_cpcall(state.get(), body, call) == 0) return true;
+    const char* text = lua_tostring(state.get(), -1);
+    error = text != nullptr ? text : "(error object without text)";
+    return false;
+}
+
+}  // namespace
+
+ToJsonOutcome LuaToJson(const std::string& source, int index, Json::Value& target) {
+    ToJsonCall call{source.c_str(), index, &target, 0};
+    ToJsonOutcome outcome;
+    outcome.ok = RunProtected(&ToJsonBody, &call, outcome.error);
+    outcome.stackChange = call.stackChange;
+    return outcome;
+}
+
+Json::Value LuaToJson(const std::string& source) {
+    Json::Value target;
+    const ToJsonOutcome outcome = LuaToJson(source, -1, target);
+    EXPECT_TRUE(outcome.ok) << source << "\n" << outcome.error;
+    return target;
+}
+
+PushOutcome PushAndCheck(const Json::Value& value, const std::string& checker) {
+    PushCall call{&value, checker.c_str(), 0, 0, false};
+    PushOutcome outcome;
+    outcome.ok = RunProtected(&PushBody, &call, outcome.error);
+    outcome.count = call.count;
+    outcome.stackChange = call.stackChange;
+    outcome.verdict = call.verdict;
+    return outcome;
+}
+
+ToJsonOutcome RoundTrip(const Json::Value& value, Json::Value& back) {
+    RoundTripCall call{&value, &back, 0};
+    ToJsonOutcome outcome;
+    outcome.ok = RunProtected(&RoundTripBody, &call, outcome.error);
+    outcome.stackChange = call.stackChange;
+    return outcome;
+}
+
+Json::Value ParseJson(const std::string& text) {
+    Json::CharReaderBuilder builder;
+    Json::Value value;
+    std::string errors;
+    std::istringstream in(text);
+    EXPECT_TRUE(Json::parseFromStream(builder, in, &value, &errors)) << text << "\n" << errors;
+    return value;
+}
+
+}  // namespace bridgetest

@@ -1,0 +1,48 @@
+#ifndef UIDATA_TESTS_BRIDGE_LUAHARNESS_H
+#define UIDATA_TESTS_BRIDGE_LUAHARNESS_H
+
+// Runs the two Lua/JSON conversions the way the script call does: in a fresh
+// Lua state with the standard libraries, inside lua_cpcall, so that a refused
+// value comes back as an error text instead of ending the test process.
+
+#include <string>
+
+#include <json/value.h>
+
+namespace bridgetest {
+
+struct ToJsonOutcome {
+    bool ok = false;
+    std::string error;     // the Lua error text when !ok
+    int stackChange = 0;   // stack top after the conversion minus before it
+};
+
+// Runs the Lua chunk `source`, keeping all its results on the stack (the
+// first at position 1), and converts the value at `index` into `target`.
+ToJsonOutcome LuaToJson(const std::string& source, int index, Json::Value& target);
+
+// The one result of `source` converted into a fresh value; fails the current
+// test when the conversion is refused.
+Json::Value LuaToJson(const std::string& source);
+
+struct PushOutcome {
+    bool ok = false;
+    std::string error;
+    int count = 0;         // what PushJsonToScript returned
+    int stackChange = 0;   // values it actually left on the stack
+    bool verdict = false;  // what the checker returned
+};
+
+// Pushes `value`, then calls the function that the Lua chunk `checker`
+// returns with the pushed values as its arguments; its result is the verdict.
+PushOutcome PushAndCheck(const Json::Value& value, const std::string& checker);
+
+// Pushes `value` and converts what was pushed back into `back`.
+ToJsonOutcome RoundTrip(const Json::Value& value, Json::Value& back);
+
+// `text` parsed as JSON; fails the current test when it does not parse.
+Json::Value ParseJson(const std::string& text);
+
+}  // namespace bridgetest
+
+#endif

@@ -1,0 +1,224 @@
+// Lua <-> JSON conversions: the kinds of values, how a table becomes an array
+// or an object, merging into a target, stack balance and array order.
+
+#include <string>
+
+#include <gtest/gtest.h>
+#include <json/value.h>
+#include <json/writer.h>
+
+#include "tests/bridge/LuaHarness.h"
+
+namespace {
+
+using bridgetest::LuaToJson;
+using bridgetest::ParseJson;
+using bridgetest::PushAndCheck;
+using bridgetest::RoundTrip;
+
+// Expected values are written with decimals (10.0) because every Lua number
+// must become a real, and Json::Value equality compares the type too.
+struct LuaToJsonCase {
+    const char* what;
+    const char* lua;   // a chunk returning the value to convert
+    const char* json;  // the expected result for a fresh (null) target
+};
+
+const LuaToJsonCase kLuaToJsonCases[] = {
+    {"nil", "return nil", "null"},
+    {"true", "return true", "true"},
+    {"false", "return false", "false"},
+    {"integral number becomes a real", "return 2", "2.0"},
+    {"fraction", "return -2.5", "-2.5"},
+    {"string", "return 'text'", "\"text\""},
+    {"string cut at its zero byte", "return 'ab\\0cd'", "\"ab\""},
+    {"sequence", "return {10, 20, 30}", "[10.0, 20.0, 30.0]"},
+    {"string keys", "return {name = 'x', on = true}", "{\"name\": \"x\", \"on\": true}"},
+    {"array part first: string key dropped, its value appended", "return {'x', n = 5}",
+     "[\"x\", 5.0]"},
+    {"a hole closes up: keys do not choose positions", "return {1, nil, 3}", "[1.0, 3.0]"},
+    {"nested containers", "return {{1, 2}, {a = 'b'}, 'c'}", "[[1.0, 2.0], {\"a\": \"b\"}, \"c\"]"},
+    {"empty table", "return {}", "null"},
+    {"member that is an empty table", "return {a = {}}", "{\"a\": null}"},
+    {"member that is a function", "return {f = print}", "{\"f\": null}"},
+    {"element that is a function or a coroutine",
+     "return {1, print, coroutine.create(print), 4}", "[1.0, null, null, 4.0]"},
+    {"only a boolean key", "return {[true] = 1}", "null"},
+    {"a boolean key is dropped and the next entry decides", "return {[false] = 1, x = 2}",
+     "{\"x\": 2.0}"},
+    {"table keys are dropped", "return {[{}] = 1, [{}] = 2}", "null"},
+    // Number keys in the hash part, after a string key: the object takes them
+    // as member names in Lua's own number text.
+    {"string first, then number keys as member names",
+     "local t = {name = 'x', [10] = 'ten', [2.5] = 'half', [1e15] = 'big'}\n"
+     "assert(type(next(t)) == 'string', 'the first key must be a string for this case')\n"
+     "return t",
+     "{\"name\": \"x\", \"10\": \"ten\", \"2.5\": \"half\", \"1e+15\": \"big\"}"},
+    {"object with a nested array and a number member",
+     "local t = {k = 1}\nt[7] = {true, false}\n"
+     "assert(type(next(t)) == 'string', 'the first key must be a string for this case')\n"
+     "return t",
+     "{\"k\": 1.0, \"7\": [true, false]}"},
+};
+
+TEST(LuaToJsonTest, ConvertsEachKindOfValue) {
+    for (const LuaToJsonCase& c : kLuaToJsonCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(LuaToJson(c.lua), ParseJson(c.json)) << c.lua;
+    }
+}
+
+// Values without a JSON form leave the target as it was, whatever it held.
+TEST(LuaToJsonTest, ValuesWithoutJsonFormLeaveTheTargetAlone) {
+    const char* const kSources[] = {
+        "return print",
+        "return coroutine.create(print)",
+        "return newproxy()",  // a full userdata
+        "",                   // no value at all
+    };
+    for (const char* source : kSources) {
+        SCOPED_TRACE(source);
+        Json::Value target("kept");
+        ASSERT_TRUE(LuaToJson(source, -1, target).ok);
+        EXPECT_EQ(target, Json::Value("kept"));
+    }
+}
+
+TEST(LuaToJsonTest, NilReplacesTheTarget) {
+    Json::Value target = ParseJson("{\"a\": 1}");
+    ASSERT_TRUE(LuaToJson("return nil", -1, target).ok);
+    EXPECT_TRUE(target.isNull());
+}
+
+// A table merges into what the target already holds.
+struct MergeCase {
+    const char* what;
+    const char* before;
+    const char* lua;
+    const char* after;
+};
+
+const MergeCase kMergeCases[] = {
+    {"array target is appended to", "[1]", "return {2, 3}", "[1, 2.0, 3.0]"},
+    {"array target appends string-keyed values too", "[1]", "return {a = 2}", "[1, 2.0]"},
+    {"object target gets members", "{\"a\": 1}", "return {b = 2}", "{\"a\": 1, \"b\": 2.0}"},
+    {"object target takes number keys as names", "{\"a\": 1}", "return {5}",
+     "{\"a\": 1, \"1\": 5.0}"},
+    {"object member of the same name is replaced", "{\"a\": [1, 2]}", "return {a = 'x'}",
+     "{\"a\": \"x\"}"},
+    {"scalar target drops the entries", "\"s\"", "return {1, a = 2}", "\"s\""},
+};
+
+TEST(LuaToJsonTest, TableMergesIntoTheTarget) {
+    for (const MergeCase& c : kMergeCases) {
+        SCOPED_TRACE(c.what);
+        Json::Value target = ParseJson(c.before);
+        ASSERT_TRUE(LuaToJson(c.lua, -1, target).ok);
+        EXPECT_EQ(target, ParseJson(c.after));
+    }
+}
+
+// The value sits among others; relative and absolute positions both find it,
+// and the stack is as it was afterwards.
+TEST(LuaToJsonTest, FindsTheValueByAnyPositionAndLeavesTheStackAsFound) {
+    const char* const kStack = "return 'below', {1, {a = 2}}, 'above'";
+    for (const int index : {2, -2}) {
+        SCOPED_TRACE(index);
+        Json::Value target;
+        const auto outcome = LuaToJson(kStack, index, target);
+        ASSERT_TRUE(outcome.ok) << outcome.error;
+        EXPECT_EQ(outcome.stackChange, 0);
+        EXPECT_EQ(target, ParseJson("[1.0, {\"a\": 2.0}]"));
+    }
+    for (const int index : {1, -1, 3, -3}) {
+        SCOPED_TRACE(index);
+        Json::Value target;
+        const auto outcome = LuaToJson(kStack, index, target);
+        ASSERT_TRUE(outcome.ok) << outcome.error;
+        EXPECT_EQ(outcome.stackChange, 0);
+        EXPECT_EQ(target, Json::Value(index == 1 || index == -3 ? "below" : "above"));
+    }
+}
+
+struct JsonToLuaCase {
+    const char* what;
+    Json::Value json;
+    const char* check;  // the body of a Lua function of the pushed value v
+};
+
+TEST(JsonToLuaTest, PushesEachKindOfValue) {
+    // Built here, not at static initialisation: parsing reports into the test.
+    const JsonToLuaCase kCases[] = {
+        {"null", Json::Value(), "return select('#', ...) == 1 and v == nil"},
+        {"int", Json::Value(7), "return v == 7"},
+        {"real", Json::Value(-2.5), "return v == -2.5"},
+        {"unsigned 2^53 + 1 rounds to 2^53", Json::Value(Json::UInt64(9007199254740993ULL)),
+         "return v == 2^53"},
+        {"largest unsigned", Json::Value(Json::UInt64(18446744073709551615ULL)), "return v == 2^64"},
+        {"smallest int", Json::Value(Json::Int64(-9223372036854775807LL - 1)), "return v == -2^63"},
+        {"string", Json::Value("text"), "return v == 'text'"},
+        {"string cut at its zero byte", Json::Value(std::string("ab\0cd", 5)), "return v == 'ab'"},
+        {"true", Json::Value(true), "return v == true"},
+        {"false", Json::Value(false), "return v == false"},
+        {"array", ParseJson("[10, 20, 30]"), "return #v == 3 and v[1] == 10 and v[2] == 20 and v[3] == 30"},
+        {"null element leaves a hole", ParseJson("[1, null, 3]"),
+         "return v[1] == 1 and v[2] == nil and v[3] == 3"},
+        {"empty array element leaves a hole", ParseJson("[[], 5]"), "return v[1] == nil and v[2] == 5"},
+        {"empty object", ParseJson("{}"), "return type(v) == 'table' and next(v) == nil"},
+        {"object of only an empty array and a null", ParseJson("{\"a\": [], \"b\": null}"),
+         "return type(v) == 'table' and next(v) == nil"},
+        {"object", ParseJson("{\"name\": \"x\", \"on\": true, \"n\": 2}"),
+         "return v.name == 'x' and v.on == true and v.n == 2"},
+        {"member name with a dot stays one name", ParseJson("{\"a.b\": 1}"),
+         "return v['a.b'] == 1 and v.a == nil"},
+        {"nested", ParseJson("{\"a\": {\"b\": [1, {\"c\": \"d\"}]}}"), "return v.a.b[1] == 1 and v.a.b[2].c == 'd'"},
+        {"array in index order for pairs", ParseJson("[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]"),
+         "local i = 0\n"
+         "for k in pairs(v) do i = i + 1; if k ~= i then return false end end\n"
+         "return i == 12"},
+    };
+    for (const JsonToLuaCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const std::string checker = std::string("return function(...) local v = ...\n") + c.check + "\nend";
+        const auto outcome = PushAndCheck(c.json, checker);
+        ASSERT_TRUE(outcome.ok) << outcome.error;
+        EXPECT_EQ(outcome.count, 1);
+        EXPECT_EQ(outcome.stackChange, 1);
+        EXPECT_TRUE(outcome.verdict) << c.json.toStyledString() << c.check;
+    }
+}
+
+TEST(JsonToLuaTest, EmptyArrayPushesNothing) {
+    const auto outcome = PushAndCheck(Json::Value(Json::arrayValue),
+                                      "return function(...) return select('#', ...) == 0 end");
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(outcome.count, 0);
+    EXPECT_EQ(outcome.stackChange, 0);
+    EXPECT_TRUE(outcome.verdict);
+}
+
+// An array pushed to Lua and read back keeps its order: lua_next must visit
+// the elements in index order, which holds only if they sit in the table's
+// array part.
+TEST(RoundTripTest, ArrayKeepsItsOrderForEveryLength) {
+    for (int length = 1; length <= 100; ++length) {
+        SCOPED_TRACE(length);
+        Json::Value array(Json::arrayValue);
+        for (int i = 0; i < length; ++i) array.append(Json::Value(10.0 * (i + 1)));
+        Json::Value back;
+        const auto outcome = RoundTrip(array, back);
+        ASSERT_TRUE(outcome.ok) << outcome.error;
+        EXPECT_EQ(outcome.stackChange, 0);
+        EXPECT_EQ(back, array);
+    }
+}
+
+TEST(RoundTripTest, ObjectComesBackWithTheSameMembers) {
+    const Json::Value object =
+        ParseJson("{\"b\": \"x\", \"a\": [1.5, {\"c\": true}], \"d\": {\"e\": \"f\"}}");
+    Json::Value back;
+    ASSERT_TRUE(RoundTrip(object, back).ok);
+    EXPECT_EQ(back, object);
+}
+
+}  // namespace
