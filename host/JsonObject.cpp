@@ -9,16 +9,22 @@
 namespace {
 
 // True when `format` holds exactly one conversion and it takes a double
-// (%f %F %e %E %g %G %a %A, with flags, digits and an optional l or L), so
-// that passing one double to snprintf is well defined. "%%" is plain text.
+// (%f %F %e %E %g %G %a %A, with flags, a width, a precision and an optional
+// l), so that passing one double to snprintf is well defined. "%%" is text.
 bool IsSingleFloatFormat(const std::string& format) {
+    const auto skipDigits = [&format](size_t i) {
+        while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i]))) ++i;
+        return i;
+    };
+    if (format.find('\0') != std::string::npos) return false;  // snprintf would stop there
     int conversions = 0;
     for (size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '%') continue;
         if (++i < format.size() && format[i] == '%') continue;
         while (i < format.size() && std::strchr("-+ #0", format[i]) != nullptr) ++i;
-        while (i < format.size() && (std::isdigit(static_cast<unsigned char>(format[i])) || format[i] == '.')) ++i;
-        if (i < format.size() && (format[i] == 'l' || format[i] == 'L')) ++i;
+        i = skipDigits(i);
+        if (i < format.size() && format[i] == '.') i = skipDigits(i + 1);
+        if (i < format.size() && format[i] == 'l') ++i;
         if (i >= format.size() || std::strchr("fFeEgGaA", format[i]) == nullptr) return false;
         ++conversions;
     }
