@@ -1,10 +1,17 @@
 # uidata_add_module(NAME SOURCES...): a plug-in module (a shared library loaded
 # at run time) that links the framework and exports only its entry points,
 # `create` and/or `createsubplugin`, declared with UIDATA_EXPORT.
+#
+# The installed package ships this file too; there the framework is the
+# imported target uidata_plugin::framework, named in UIDATA_MODULE_LIBRARIES.
+if(NOT DEFINED UIDATA_MODULE_LIBRARIES)
+  set(UIDATA_MODULE_LIBRARIES uidata_framework uidata_warnings)
+endif()
+
 function(uidata_add_module name)
   add_library(${name} MODULE ${ARGN})
   set_target_properties(${name} PROPERTIES PREFIX "")
-  target_link_libraries(${name} PRIVATE uidata_framework uidata_warnings)
+  target_link_libraries(${name} PRIVATE ${UIDATA_MODULE_LIBRARIES})
   if(NOT WIN32 AND NOT APPLE)
     target_link_options(${name} PRIVATE
       "LINKER:--version-script=${UIDATA_MODULE_EXPORTS_MAP}" "LINKER:--no-undefined")

@@ -33,9 +33,13 @@ bool IsSingleFloatFormat(const std::string& format) {
 
 std::string FormatNumber(double number, const std::string& format) {
     if (!IsSingleFloatFormat(format)) return std::string();
-    // Size the buffer for the result: 1e308 with "%.3lf" prints 313 characters.
-    const int length = std::snprintf(nullptr, 0, format.c_str(), number);
+    // Most numbers fit the stack buffer, so that they are printed once; a longer
+    // result (1e308 with "%.3lf" prints 313 characters) is printed again into
+    // a buffer of its size.
+    char shortText[64];
+    const int length = std::snprintf(shortText, sizeof shortText, format.c_str(), number);
     if (length <= 0) return std::string();
+    if (static_cast<size_t>(length) < sizeof shortText) return std::string(shortText, static_cast<size_t>(length));
     std::vector<char> text(static_cast<size_t>(length) + 1);
     std::snprintf(text.data(), text.size(), format.c_str(), number);
     return std::string(text.data(), static_cast<size_t>(length));
@@ -48,9 +52,11 @@ CJsonObject::CJsonObject(const Json::Value& value) : m_pValue(&value) {}
 bool CJsonObject::GetAllJsonObject(std::map<std::string, CJsonObject>& members) const {
     if (!m_pValue->isObject()) return false;
     members.clear();
-    for (auto it = m_pValue->begin(); it != m_pValue->end(); ++it) {
-        members.emplace(std::piecewise_construct, std::forward_as_tuple(it.name()),
-                        std::forward_as_tuple(*it));
+    // jsoncpp keeps members in the byte order of their names, which is the
+    // map's order: each goes in at the end, without a search.
+    for (auto it = m_pValue->begin(), end = m_pValue->end(); it != end; ++it) {
+        members.emplace_hint(members.end(), std::piecewise_construct, std::forward_as_tuple(it.name()),
+                             std::forward_as_tuple(*it));
     }
     return true;
 }

@@ -20,7 +20,7 @@ void ConvertValue(lua_State* L, Json::Value& target, int index, int depth);
 // name, the later replaces the earlier.
 Json::Value* ResetMember(Json::Value& object, const char* name) {
     Json::Value* member = object.demand(name, name + std::strlen(name));
-    *member = Json::Value();
+    if (!member->isNull()) *member = Json::Value();  // a name met before; new members are null
     return member;
 }
 
@@ -37,9 +37,10 @@ Json::Value* SlotForEntry(lua_State* L, Json::Value& target) {
 }
 
 void ConvertTable(lua_State* L, Json::Value& target, int index, int depth) {
+    // Room first: the refusal's error message needs a free slot too.
+    luaL_checkstack(L, 2, "converting a nested table");
     if (depth > kMaxNestingDepth)
         luaL_error(L, "table nested deeper than %d levels (or containing itself)", kMaxNestingDepth);
-    luaL_checkstack(L, 2, "converting a nested table");
     lua_pushnil(L);  /* first key */
     while (lua_next(L, index) != 0) {  /* key at -2, value at -1 */
         if (Json::Value* slot = SlotForEntry(L, target))
@@ -61,9 +62,10 @@ void ConvertValue(lua_State* L, Json::Value& target, int index, int depth) {
 }
 
 void EnterContainer(lua_State* L, int depth) {
+    // Room first: the refusal's error message needs a free slot too.
+    luaL_checkstack(L, 2, "pushing a nested JSON value");  /* the table and one element */
     if (depth > kMaxNestingDepth)
         luaL_error(L, "JSON value nested deeper than %d levels", kMaxNestingDepth);
-    luaL_checkstack(L, 2, "pushing a nested JSON value");  /* the table and one element */
 }
 
 int ClampToInt(Json::ArrayIndex size) {
@@ -72,15 +74,39 @@ int ClampToInt(Json::ArrayIndex size) {
 
 int PushValue(lua_State* L, const Json::Value& value, int depth);
 
+// Stores the elements of `array` into the table at the top, counting their
+// positions instead of asking each for its index (a copy of its key in
+// jsoncpp). The count is right when no index is missing, which is so exactly
+// when the count reaches size(); returns whether it did.
+bool StoreCountedElements(lua_State* L, const Json::Value& array, int depth) {
+    int position = 0;
+    // end() is taken once: jsoncpp builds a new iterator on every call.
+    for (auto it = array.begin(), end = array.end(); it != end; ++it) {
+        ++position;
+        if (PushValue(L, *it, depth) != 0) lua_rawseti(L, -2, position);  /* t[position] = element */
+    }
+    return static_cast<Json::ArrayIndex>(position) == array.size();
+}
+
+// Stores each element of `array` under its own index.
+void StoreIndexedElements(lua_State* L, const Json::Value& array, int depth) {
+    for (auto it = array.begin(), end = array.end(); it != end; ++it) {
+        if (PushValue(L, *it, depth) != 0)
+            lua_rawseti(L, -2, static_cast<int>(it.index()) + 1);  /* t[i+1] = element */
+    }
+}
+
 int PushArray(lua_State* L, const Json::Value& array, int depth) {
     if (array.empty()) return 0;
     EnterContainer(L, depth);
     // Room for every element in the array part keeps lua_next in index order.
-    lua_createtable(L, ClampToInt(array.size()), 0);
     // Only stored elements are visited: a missing one would store nil anyway.
-    for (auto it = array.begin(); it != array.end(); ++it) {
-        if (PushValue(L, *it, depth) != 0)
-            lua_rawseti(L, -2, static_cast<int>(it.index()) + 1);  /* t[i+1] = element */
+    lua_createtable(L, ClampToInt(array.size()), 0);  /* the table */
+    if (!StoreCountedElements(L, array, depth)) {
+        // An array with missing indices: build the table again, element by index.
+        lua_pop(L, 1);  /* the table with miscounted keys */
+        lua_createtable(L, ClampToInt(array.size()), 0);  /* the table */
+        StoreIndexedElements(L, array, depth);
     }
     return 1;
 }
@@ -89,7 +115,7 @@ void PushObject(lua_State* L, const Json::Value& object, int depth) {
     EnterContainer(L, depth);
     lua_createtable(L, 0, ClampToInt(object.size()));
     // Members come in ascending byte order of their names, without copying them.
-    for (auto it = object.begin(); it != object.end(); ++it) {
+    for (auto it = object.begin(), end = object.end(); it != end; ++it) {
         const char* nameEnd = nullptr;
         const char* name = it.memberName(&nameEnd);  // stored with a terminating zero
         if (PushValue(L, *it, depth) != 0) lua_setfield(L, -2, name);  /* t.name = member */
@@ -114,6 +140,9 @@ int PushValue(lua_State* L, const Json::Value& value, int depth) {
 
 void ScriptValueToJson(lua_State* L, Json::Value& target, int index) {
     const int absolute = index < 0 ? lua_gettop(L) + index + 1 : index;
+    // A relative position below the bottom holds no value, like one above the
+    // top; turned absolute it would name no slot (0) or another value (< 0).
+    if (absolute < 1) return;
     ConvertValue(L, target, absolute, 0);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "script/LuaText.h"
 #include "script/ScriptBridge.h"
+#include "script/ScriptState.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ struct ScriptCall {
     const char* functionName;
     const Json::Value* args;
     Json::Value* result;
+    bool librariesOpened;     // luaL_openlibs has returned
     char exceptionText[256];  // what() of a C++ exception caught inside
 };
 
@@ -53,6 +55,7 @@ void ReadResult(lua_State* L, Json::Value& result) {
 
 void RunCall(lua_State* L, ScriptCall& call) {
     luaL_openlibs(L);
+    call.librariesOpened = true;
     if (luaL_loadfile(L, call.path) != 0) lua_error(L);  /* the load error is on top */
     lua_call(L, 0, 0);  /* the top-level code; whatever it returns is dropped */
     lua_getfield(L, LUA_GLOBALSINDEX, call.functionName);  /* the function */
@@ -98,6 +101,25 @@ std::string DescribeError(lua_State* L) {
         default:
             return std::string("(error object is a ") + lua_typename(L, lua_type(L, -1)) + " value)";
     }
+}
+
+// Lua 5.1's io library gives the handles of stdin and stdout their closing
+// function in two steps; a memory error between them leaves a handle with the
+// function for ordinary files, and closing the state would then close the
+// process's own stream. When the libraries did not open completely no script
+// has run, so the standard streams' handles are the only files: finalising no
+// file at all is right. Runs under lua_cpcall: looking up the name may allocate.
+int KeepStandardStreamsOpen(lua_State* L) {
+    luaL_getmetatable(L, LUA_FILEHANDLE);  /* the metatable of file handles, or nil */
+    if (!lua_istable(L, -1)) return 0;
+    lua_getfield(L, -1, "__gc");  /* the finalizer, or nil */
+    const bool finalized = !lua_isnil(L, -1);
+    lua_pop(L, 1);  /* the finalizer */
+    if (finalized) {
+        lua_pushnil(L);
+        lua_setfield(L, -2, "__gc");  /* metatable.__gc = nil */
+    }
+    return 0;
 }
 
 struct LuaStateCloser {
@@ -147,14 +169,15 @@ bool CallScriptFunction(const std::string& scriptPath, const std::string& functi
         result = Json::Value(path);
         return false;
     }
-    std::unique_ptr<lua_State, LuaStateCloser> state(luaL_newstate());
+    std::unique_ptr<lua_State, LuaStateCloser> state(script::NewScriptState());
     if (!state) {
         result = Json::Value("cannot create a Lua state: not enough memory");
         return false;
     }
-    ScriptCall call{path.c_str(), functionName.c_str(), &args, &result, {}};
+    ScriptCall call{path.c_str(), functionName.c_str(), &args, &result, false, {}};
     if (lua_cpcall(state.get(), &RunProtected, &call) != 0) {
         result = Json::Value(DescribeError(state.get()));
+        if (!call.librariesOpened) lua_cpcall(state.get(), &KeepStandardStreamsOpen, nullptr);
         return false;
     }
     return true;

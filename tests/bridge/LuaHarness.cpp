@@ -8,6 +8,7 @@
 #include <lua.hpp>
 
 #include "script/ScriptBridge.h"
+#include "tests/support/LuaGuard.h"
 
 namespace bridgetest {
 namespace {
@@ -84,7 +85,7 @@ struct LuaStateCloser {
 // Runs `body` with `call` in a fresh state; false with the error text when it
 // raised an error.
 bool RunProtected(lua_CFunction body, void* call, std::string& error) {
-    std::unique_ptr<lua_State, LuaStateCloser> state(luaL_newstate());
+    std::unique_ptr<lua_State, LuaStateCloser> state(testsupport::NewGuardedState());
     if (!state) {
         error = "no Lua state";
         return false;
@@ -129,6 +130,28 @@ ToJsonOutcome RoundTrip(const Json::Value& value, Json::Value& back) {
     outcome.ok = RunProtected(&RoundTripBody, &call, outcome.error);
     outcome.stackChange = call.stackChange;
     return outcome;
+}
+
+std::string NestedLuaTable(int depth, Container container) {
+    const std::string link = container == Container::Array ? "[1]" : ".a";
+    return "local root = {}\nlocal t = root\n"
+           "for i = 2, " + std::to_string(depth) + " do local inner = {}; t" + link +
+           " = inner; t = inner end\n"
+           "t" + link + " = 'bottom'\nreturn root";
+}
+
+void BuildNestedJson(Json::Value& root, int depth, Container container) {
+    Json::Value* level = &root;
+    for (int i = 0; i < depth; ++i) {
+        if (container == Container::Array) {
+            *level = Json::Value(Json::arrayValue);
+            level = &level->append(Json::Value());
+        } else {
+            *level = Json::Value(Json::objectValue);
+            level = &(*level)["a"];
+        }
+    }
+    *level = Json::Value("bottom");
 }
 
 Json::Value ParseJson(const std::string& text) {

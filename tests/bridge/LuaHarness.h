@@ -40,6 +40,19 @@ PushOutcome PushAndCheck(const Json::Value& value, const std::string& checker);
 // Pushes `value` and converts what was pushed back into `back`.
 ToJsonOutcome RoundTrip(const Json::Value& value, Json::Value& back);
 
+// Values nested `depth` containers deep: each container's only entry (at
+// index 1, or under the name "a") is the next, the innermost holds the
+// string "bottom".
+enum class Container { Array, Object };
+
+// A Lua chunk (also usable as a function body) returning such a table.
+std::string NestedLuaTable(int depth, Container container);
+
+// Builds such a JSON value in `root`, level by level in place: jsoncpp copies
+// values recursively, so a deep value copied or returned by copy would test
+// jsoncpp, not the bridge.
+void BuildNestedJson(Json::Value& root, int depth, Container container);
+
 // `text` parsed as JSON; fails the current test when it does not parse.
 Json::Value ParseJson(const std::string& text);
 

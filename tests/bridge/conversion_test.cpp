@@ -42,7 +42,7 @@ const LuaToJsonCase kLuaToJsonCases[] = {
     {"member that is an empty table", "return {a = {}}", "{\"a\": null}"},
     {"member that is a function", "return {f = print}", "{\"f\": null}"},
     {"element that is a function or a coroutine",
-     "return {1, print, coroutine.create(print), 4}", "[1.0, null, null, 4.0]"},
+     "return {1, print, coroutine.create(function() end), 4}", "[1.0, null, null, 4.0]"},
     {"only a boolean key", "return {[true] = 1}", "null"},
     {"a boolean key is dropped and the next entry decides", "return {[false] = 1, x = 2}",
      "{\"x\": 2.0}"},
@@ -50,10 +50,10 @@ const LuaToJsonCase kLuaToJsonCases[] = {
     // Number keys in the hash part, after a string key: the object takes them
     // as member names in Lua's own number text.
     {"string first, then number keys as member names",
-     "local t = {name = 'x', [10] = 'ten', [2.5] = 'half', [1e15] = 'big'}\n"
+     "local t = {id = 'x', [10] = 'ten', [2.5] = 'half', [1e15] = 'big'}\n"
      "assert(type(next(t)) == 'string', 'the first key must be a string for this case')\n"
      "return t",
-     "{\"name\": \"x\", \"10\": \"ten\", \"2.5\": \"half\", \"1e+15\": \"big\"}"},
+     "{\"id\": \"x\", \"10\": \"ten\", \"2.5\": \"half\", \"1e+15\": \"big\"}"},
     {"object with a nested array and a number member",
      "local t = {k = 1}\nt[7] = {true, false}\n"
      "assert(type(next(t)) == 'string', 'the first key must be a string for this case')\n"
@@ -72,14 +72,32 @@ TEST(LuaToJsonTest, ConvertsEachKindOfValue) {
 TEST(LuaToJsonTest, ValuesWithoutJsonFormLeaveTheTargetAlone) {
     const char* const kSources[] = {
         "return print",
-        "return coroutine.create(print)",
+        "return coroutine.create(function() end)",
         "return newproxy()",  // a full userdata
-        "",                   // no value at all
     };
     for (const char* source : kSources) {
         SCOPED_TRACE(source);
         Json::Value target("kept");
         ASSERT_TRUE(LuaToJson(source, -1, target).ok);
+        EXPECT_EQ(target, Json::Value("kept"));
+    }
+}
+
+// A position where the stack holds no value, above the top or (relative)
+// below the bottom, reads as no value; it never reaches another slot.
+TEST(LuaToJsonTest, PositionWithoutAValueLeavesTheTargetAlone) {
+    const struct {
+        const char* source;
+        int index;
+    } kCases[] = {
+        {"", -1}, {"return {1}, {2}", 3}, {"return {1}, {2}", -3}, {"return {1}, {2}", -4},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.source) + " at " + std::to_string(c.index));
+        Json::Value target("kept");
+        const auto outcome = LuaToJson(c.source, c.index, target);
+        ASSERT_TRUE(outcome.ok) << outcome.error;
+        EXPECT_EQ(outcome.stackChange, 0);
         EXPECT_EQ(target, Json::Value("kept"));
     }
 }

@@ -6,30 +6,22 @@
 
 #include <gtest/gtest.h>
 #include <json/value.h>
+#include <json/writer.h>
 
 #include "script/ScriptBridge.h"
 #include "tests/bridge/LuaHarness.h"
 
 namespace {
 
+using bridgetest::BuildNestedJson;
+using bridgetest::Container;
 using bridgetest::LuaToJson;
+using bridgetest::NestedLuaTable;
 using bridgetest::ParseJson;
 using bridgetest::PushAndCheck;
 using script::kMaxNestingDepth;
 
 const std::string kLimitText = std::to_string(kMaxNestingDepth);
-
-enum class Container { Array, Object };
-
-// A Lua chunk returning `depth` tables, each the only entry of the one
-// around it (at key 1 or key "a"), the innermost holding the string bottom.
-std::string NestedLuaTable(int depth, Container container) {
-    const std::string link = container == Container::Array ? "[1]" : ".a";
-    return "local root = {}\nlocal t = root\n"
-           "for i = 2, " + std::to_string(depth) + " do local inner = {}; t" + link +
-           " = inner; t = inner end\n"
-           "t" + link + " = 'bottom'\nreturn root";
-}
 
 // How many containers `value` nests, following element 0 or member "a".
 int JsonDepth(const Json::Value* value) {
@@ -87,22 +79,6 @@ TEST(LuaNestingTest, RefusesTablesThatContainThemselves) {
 TEST(LuaNestingTest, TableSharedWithoutACycleConvertsEachTime) {
     EXPECT_EQ(LuaToJson("local s = {1, 2}; return {s, s, {s}}"),
               ParseJson("[[1.0, 2.0], [1.0, 2.0], [[1.0, 2.0]]]"));
-}
-
-// Built level by level in place: jsoncpp copies values recursively, and a
-// deep value copied or returned by copy would test jsoncpp, not the bridge.
-void BuildNestedJson(Json::Value& root, int depth, Container container) {
-    Json::Value* level = &root;
-    for (int i = 0; i < depth; ++i) {
-        if (container == Container::Array) {
-            *level = Json::Value(Json::arrayValue);
-            level = &level->append(Json::Value());
-        } else {
-            *level = Json::Value(Json::objectValue);
-            level = &(*level)["a"];
-        }
-    }
-    *level = Json::Value("bottom");
 }
 
 struct JsonDepthCase {

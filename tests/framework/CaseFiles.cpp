@@ -40,8 +40,18 @@ std::string CaseFiles::Script(const std::string& content, const std::string& fil
     return "\\cases\\" + m_folder + "\\" + file;
 }
 
+bool CaseFiles::Load(CPluginBase& plugin, const std::string& defaults, const std::string& customs,
+                     const std::string& order, const std::string& file) const {
+    return plugin.LoadPluginConfig(Script(ConfigScript(defaults, customs, order), file), kNoCallback);
+}
+
 std::string LuaFunction(const std::string& name, const std::string& entries) {
     return "function " + name + "() return { " + entries + " } end\n";
+}
+
+std::string ConfigScript(const std::string& defaults, const std::string& customs, const std::string& order) {
+    return LuaFunction("GetDefaultPlugins", defaults) + LuaFunction("GetCustomPlugins", customs) +
+           LuaFunction("SetPluginsOrder", order);
 }
 
 std::string LuaString(const std::string& text) { return "[==[" + text + "]==]"; }

@@ -8,7 +8,12 @@
 #include <functional>
 #include <string>
 
+#include "pluginbase/PluginBase.h"
+
 namespace frameworktest {
+
+// The creation callback for loads whose modules do not care.
+inline const CreateCallbackFunc kNoCallback = nullptr;
 
 class CaseFiles {
 public:
@@ -25,6 +30,11 @@ public:
     // executable's directory, in Windows form ("\cases\<folder>\<file>").
     std::string Script(const std::string& content, const std::string& file = "config.lua") const;
 
+    // Writes a script with these entries of the three lists (ConfigScript) and
+    // has `plugin` load it; LoadPluginConfig's result.
+    bool Load(CPluginBase& plugin, const std::string& defaults, const std::string& customs,
+              const std::string& order, const std::string& file = "config.lua") const;
+
 private:
     std::string m_folder;
     std::string m_directory;
@@ -32,6 +42,9 @@ private:
 
 // "function <name>() return { <entries> } end", a line of a configuration script.
 std::string LuaFunction(const std::string& name, const std::string& entries);
+
+// A configuration script with all three functions, given their table entries.
+std::string ConfigScript(const std::string& defaults, const std::string& customs, const std::string& order);
 
 // `text` as a Lua string literal, taken byte for byte (a long bracket).
 std::string LuaString(const std::string& text);

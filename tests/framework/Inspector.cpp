@@ -28,6 +28,9 @@ int RecordSend(const char* function, const char* pluginName, CUIData* data) {
 
 }  // namespace
 
+const std::set<std::string> kStandardMethods = {uidata::kMethodResponse, uidata::kMethodPluginInit,
+                                                uidata::kMethodProcessRequest, uidata::kMethodProcessResponse};
+
 Inspector::Inspector(std::string name) : m_name(std::move(name)) {}
 
 std::string Inspector::GetPluginName() { return m_name; }
@@ -78,6 +81,24 @@ std::string Trace(const CUIData& data) { return data.GetDataString("trace"); }
 void MakeRequest(CUIData& request, const std::string& specifiedPlugin, const std::string& method) {
     if (!specifiedPlugin.empty()) request.SetData(uidata::kSpecifyPlugin, specifiedPlugin);
     if (!method.empty()) request.SetData(uidata::kCallMethod, method);
+}
+
+HostTest::HostTest() { ClearSent(); }
+
+void HostTest::Subscribe(const std::string& name, std::set<std::string> methods) {
+    host.SubscribeMethods(methods, name);
+}
+
+void HostTest::Join(const std::string& name, Receiver& receiver, const std::set<std::string>& methods) {
+    host.RegisterPlugin(name, &ReceiverHandler, &receiver);
+    Subscribe(name, methods);
+}
+
+std::string HostTest::Route(const std::string& specifiedPlugin, const std::string& method) {
+    CUIData request;
+    MakeRequest(request, specifiedPlugin, method);
+    host.HandleRequest(&request);
+    return Trace(request);
 }
 
 }  // namespace frameworktest

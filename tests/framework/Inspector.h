@@ -7,10 +7,15 @@
 // record what reaches the application.
 
 #include <functional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "pluginbase/PluginBase.h"
+#include "tests/framework/CaseFiles.h"
 
 namespace frameworktest {
 
@@ -59,6 +64,9 @@ private:
     std::string m_name;
 };
 
+// The four methods every subscriber is subscribed to.
+extern const std::set<std::string> kStandardMethods;
+
 // A plug-in that overrides nothing but its name: the framework's default hooks.
 class BarePlugin : public CPluginBase {
 public:
@@ -67,6 +75,9 @@ public:
 
 // The context of a registered child that is a plain handler.
 struct Receiver {
+    explicit Receiver(std::string name, std::function<void(CUIData&)> then = {})
+        : label(std::move(name)), action(std::move(then)) {}
+
     std::string label;
     std::function<void(CUIData&)> action;  // runs after the trace entry is written
 };
@@ -96,6 +107,31 @@ std::string Trace(const CUIData& data);
 
 // A request bag with the given routing keys; an empty value leaves the key out.
 void MakeRequest(CUIData& request, const std::string& specifiedPlugin, const std::string& method);
+
+// Tests of a host plug-in and the children registered with it; the send log
+// starts empty.
+class HostTest : public testing::Test {
+protected:
+    HostTest();
+
+    void Subscribe(const std::string& name, std::set<std::string> methods);
+    // Registers `name` as a child that `receiver` stands for and subscribes it.
+    void Join(const std::string& name, Receiver& receiver, const std::set<std::string>& methods);
+    // The trace of a request with these routing keys, routed by `host`.
+    std::string Route(const std::string& specifiedPlugin, const std::string& method);
+
+    CaseFiles files;
+    Inspector host{"host"};
+    Receiver a{"a"};
+    Receiver b{"b"};
+    Receiver c{"c"};
+};
+
+// The same with a plug-in to attach to the host.
+class HostAndChildTest : public HostTest {
+protected:
+    Inspector child{"child"};
+};
 
 }  // namespace frameworktest
 

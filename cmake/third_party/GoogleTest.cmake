@@ -1,0 +1,16 @@
+# GoogleTest and GoogleMock for the target, compiled from the sources that
+# Debian's googletest package installs. Defines GTest::gtest, GTest::gtest_main,
+# GTest::gmock and GTest::gmock_main, the names the system package's
+# configuration gives them.
+
+set(UIDATA_GOOGLETEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH
+  "GoogleTest source tree for the target build")
+if(NOT EXISTS "${UIDATA_GOOGLETEST_SOURCE_DIR}/googletest/src/gtest-all.cc")
+  message(FATAL_ERROR "No GoogleTest source tree at UIDATA_GOOGLETEST_SOURCE_DIR "
+    "(${UIDATA_GOOGLETEST_SOURCE_DIR}); the googletest package installs one")
+endif()
+
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory("${UIDATA_GOOGLETEST_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/third_party/googletest"
+  EXCLUDE_FROM_ALL)

@@ -1,0 +1,52 @@
+# Lua 5.1 for the target, compiled from an unpacked copy of Debian's lua5.1
+# source package (patches applied) at UIDATA_LUA_SOURCE_DIR: the core and the
+# standard libraries as a static library, without the stand-alone interpreter
+# and compiler. Defines uidata::lua.
+
+set(UIDATA_LUA_SOURCE_DIR "${CMAKE_BINARY_DIR}/third_party/lua5.1" CACHE PATH
+  "Unpacked Lua 5.1 source tree for the target build")
+set(_uidata_lua_src "${UIDATA_LUA_SOURCE_DIR}/src")
+if(NOT EXISTS "${_uidata_lua_src}/lua.h" OR NOT EXISTS "${UIDATA_LUA_SOURCE_DIR}/etc/lua.hpp")
+  message(FATAL_ERROR "No Lua 5.1 source tree at UIDATA_LUA_SOURCE_DIR (${UIDATA_LUA_SOURCE_DIR}); "
+    "scripts/test-windows.sh unpacks one there")
+endif()
+
+add_library(uidata_lua51 STATIC)
+foreach(_uidata_name IN ITEMS
+    lapi lcode ldebug ldo ldump lfunc lgc llex lmem lobject lopcodes lparser lstate lstring
+    ltable ltm lundump lvm lzio
+    lauxlib lbaselib ldblib liolib lmathlib loslib ltablib lstrlib loadlib linit)
+  target_sources(uidata_lua51 PRIVATE "${_uidata_lua_src}/${_uidata_name}.c")
+endforeach()
+
+# Only the public headers are visible to users, as with an installed Lua.
+set(_uidata_lua_include "${CMAKE_BINARY_DIR}/third_party/lua-include")
+foreach(_uidata_header IN ITEMS src/lua.h src/luaconf.h src/lualib.h src/lauxlib.h etc/lua.hpp)
+  get_filename_component(_uidata_name "${_uidata_header}" NAME)
+  configure_file("${UIDATA_LUA_SOURCE_DIR}/${_uidata_header}" "${_uidata_lua_include}/${_uidata_name}" COPYONLY)
+endforeach()
+target_include_directories(uidata_lua51 SYSTEM INTERFACE "${_uidata_lua_include}")
+
+# Lua's own checks of every C API call (luai_apicheck as assert): a push past
+# the stack or a bad index aborts instead of overwriting memory. Kept on in
+# optimised builds too.
+option(UIDATA_LUA_APICHECK "Check the arguments of every Lua C API call" OFF)
+if(UIDATA_LUA_APICHECK)
+  target_compile_definitions(uidata_lua51 PRIVATE LUA_USE_APICHECK)
+  target_compile_options(uidata_lua51 PRIVATE -UNDEBUG)
+endif()
+if(NOT MSVC)
+  # Lua's own arithmetic on int relies on wrapping (a table index of INT_MIN
+  # minus one, for one); make that defined instead of undefined behaviour.
+  target_compile_options(uidata_lua51 PRIVATE -fwrapv)
+endif()
+if(UNIX)
+  # As Debian builds it: POSIX functions and C modules through dlopen. The C
+  # API stays visible, so that a program that exports its symbols can load
+  # C modules built against the system's Lua.
+  target_compile_definitions(uidata_lua51 PRIVATE LUA_USE_POSIX LUA_USE_DLOPEN)
+  target_link_libraries(uidata_lua51 PUBLIC ${CMAKE_DL_LIBS} m)
+  set_target_properties(uidata_lua51 PROPERTIES C_VISIBILITY_PRESET default)
+endif()
+
+add_library(uidata::lua ALIAS uidata_lua51)

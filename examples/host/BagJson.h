@@ -1,0 +1,31 @@
+#ifndef UIDATA_EXAMPLES_HOST_BAGJSON_H
+#define UIDATA_EXAMPLES_HOST_BAGJSON_H
+
+// CUIData <-> JSON text, for the demo host and the example plug-ins: requests
+// come in as JSON objects, and every bag in the trace prints as compact JSON.
+
+#include <string>
+
+#include <json/value.h>
+
+#include "host/UIData.h"
+
+namespace demo {
+
+// The bag as compact JSON, keys in ascending order: strings, booleans and
+// nested bags (as objects).
+std::string BagToText(const CUIData& bag);
+
+// Parses one request line, a JSON object whose members are strings, booleans
+// or objects of the same kind (nested bags, stored shared under their key),
+// into `request`. On failure returns false with the reason in `whyNot` and
+// leaves `request` unchanged.
+bool ParseRequest(const std::string& line, CUIData& request, std::string& whyNot);
+
+// Writes `text` and a line end to standard output and flushes it, so that the
+// lines of the host and of the plug-in modules appear in call order.
+void PrintLine(const std::string& text);
+
+}  // namespace demo
+
+#endif

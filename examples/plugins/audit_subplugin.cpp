@@ -1,0 +1,34 @@
+// A custom sub-plugin module: `createsubplugin` hands the host a plain
+// handler, which receives every request routed to the plug-in's name.
+//
+// The handler notes each request it sees in the request's task item. The
+// task item is a bag shared with the request, so plug-ins after this one, and
+// the sender, see the note.
+
+#include <string>
+
+#include "examples/host/BagJson.h"
+#include "pluginbase/PluginKeys.h"
+#include "pluginbase/PluginTypes.h"
+
+namespace {
+
+int UIDATA_CALL AuditRequest(const char* pluginName, CUIData* request) {
+    CUIData taskItem;
+    const bool hasTask = request->GetDataShared(uidata::kTaskItemData, taskItem);
+    demo::PrintLine(std::string("  ") + pluginName + " (sub-plugin) got " +
+                    request->GetDataString(uidata::kCallMethod) + ", task " +
+                    (hasTask ? demo::BagToText(taskItem) : "none"));
+    if (hasTask) taskItem.SetData("audited_by", pluginName);
+    return 0;
+}
+
+}  // namespace
+
+// Called once for each custom plug-in name that names this module; the name
+// is valid during the call only. The creation callback is not needed here.
+UIDATA_EXPORT int UIDATA_CALL createsubplugin(const char* /*pluginName*/, CreateCallbackFunc /*callback*/,
+                                              PluginDataFunc* handler) {
+    *handler = &AuditRequest;
+    return 0;
+}

@@ -1,0 +1,23 @@
+#include <lua.hpp>
+
+#include "script/ScriptState.h"
+
+namespace script {
+
+namespace {
+
+StateSource g_source;
+
+}  // namespace
+
+lua_State* NewScriptState() {
+    return g_source.make != nullptr ? g_source.make(g_source.context) : luaL_newstate();
+}
+
+StateSource ReplaceStateSource(StateSource source) {
+    const StateSource previous = g_source;
+    g_source = source;
+    return previous;
+}
+
+}  // namespace script

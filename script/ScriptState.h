@@ -1,0 +1,34 @@
+#ifndef UIDATA_SCRIPT_SCRIPTSTATE_H
+#define UIDATA_SCRIPT_SCRIPTSTATE_H
+
+// Internal to the script bridge: where CallScriptFunction gets the Lua state
+// of each call from. Not part of the module's interface.
+//
+// By default a call makes its state with luaL_newstate. Tests and fuzzers
+// replace the maker to give the state their own allocator (one that counts or
+// refuses allocations), a panic handler or an instruction limit. The maker is
+// process-wide and not synchronised: replace it only while no call runs.
+
+struct lua_State;
+
+namespace script {
+
+// Makes the state for one call (nothing opened in it yet), or returns null
+// when none can be made.
+using StateMaker = lua_State* (*)(void* context);
+
+struct StateSource {
+    StateMaker make = nullptr;  // null: luaL_newstate
+    void* context = nullptr;    // passed to `make`
+};
+
+// The state for one call, from the current source.
+lua_State* NewScriptState();
+
+// Makes later calls take their states from `source`; returns the source it
+// replaced, so that the caller can restore it.
+StateSource ReplaceStateSource(StateSource source);
+
+}  // namespace script
+
+#endif

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The demo: builds uidata-host, the module and the example plug-ins, then runs
+# uidata-host on the example configuration and each example request file,
+# printing how every request travels. Installs what is missing.
+# Usage: scripts/demo.sh [REQUESTS-FILE...] (default: every example file)
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+root=$(uidata_root)
+uidata_require cmake make g++ pkg-config liblua5.1-0-dev libjsoncpp-dev
+
+build="$root/build/run"
+echo "== building uidata-host in $build =="
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUIDATA_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(uidata_jobs)" --target uidata-host >/dev/null
+host="$build/bin/uidata-host"
+
+echo
+echo "== uidata-host --check: what the module makes of the example configuration =="
+echo "   (examples/LuaInterface/plugin/uidataplugins.lua, copied next to uidata-host)"
+"$host" --check
+
+requests=("$@")
+[ ${#requests[@]} -gt 0 ] || requests=("$root"/examples/requests/{by-name,by-method,fallback,handle-result}.jsonl)
+for file in "${requests[@]}"; do
+  echo
+  echo "== uidata-host ${file#"$root"/} =="
+  "$host" "$file"
+done

@@ -1,0 +1,142 @@
+// Input that breaks naive loaders: configurations that exhaust the parser's
+// nesting, the Lua stack or the C stack, error objects without text, and
+// sub-plugin paths that name programs instead of libraries. Each ends in a
+// refusal of that one piece; everything else still loads.
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <json/value.h>
+#include <json/writer.h>
+
+#include "platform/Platform.h"
+#include "script/ScriptBridge.h"
+#include "tests/framework/CaseFiles.h"
+#include "tests/framework/Inspector.h"
+
+namespace {
+
+using frameworktest::CaseFiles;
+using frameworktest::ConfigScript;
+using frameworktest::FixturePath;
+using frameworktest::Inspector;
+using frameworktest::kNoCallback;
+using frameworktest::LuaFunction;
+using frameworktest::LuaString;
+using testing::ElementsAre;
+using testing::Pair;
+
+template <typename Map>
+std::set<std::string> Names(const Map& map) {
+    std::set<std::string> names;
+    for (const auto& entry : map) names.insert(entry.first);
+    return names;
+}
+
+std::set<std::string> OrderedNames(const std::map<int, std::string>& order) {
+    std::set<std::string> names;
+    for (const auto& entry : order) names.insert(entry.second);
+    return names;
+}
+
+struct ConfigurationCase {
+    const char* what;
+    std::string script;
+    const char* failing;  // the function whose call fails
+    const char* error;    // what its error text contains
+    std::set<std::string> defaults, customs, ordered;  // what the loaders that ran enter
+};
+
+std::string Nested(int levels) { return std::string(levels, '{') + std::string(levels, '}'); }
+
+const char* const kDeepRecursion =
+    "local function down(n) return 1 + down(n + 1) end\n"
+    "function GetDefaultPlugins() return down(1) end\n";
+const char* const kDeepProtectedRecursion =
+    "local function dive() local ok, err = pcall(dive); if not ok then error(err, 0) end end\n"
+    "function SetPluginsOrder() dive() end\n";
+
+std::vector<ConfigurationCase> ConfigurationCases() {
+    const std::string recorder = LuaString(FixturePath("fixture_recorder"));
+    const std::string customs = LuaFunction("GetCustomPlugins", "rec = " + recorder);
+    const std::string defaults = LuaFunction("GetDefaultPlugins", "A = true");
+    const std::string order = LuaFunction("SetPluginsOrder", "A = 1, rec = 2");
+    return {
+        {"200 nested braces: the parser's nesting limit",
+         LuaFunction("GetDefaultPlugins", "A = " + Nested(200)) + customs + order, "GetDefaultPlugins",
+         "chunk has too many syntax levels", {}, {}, {}},
+        {"deep recursion in one function", kDeepRecursion + customs + order, "GetDefaultPlugins",
+         "stack overflow", {}, {"rec"}, {"rec"}},
+        {"deep recursion of protected calls in one function", defaults + customs + kDeepProtectedRecursion,
+         "SetPluginsOrder", "C stack overflow", {"A"}, {"rec"}, {}},
+    };
+}
+
+TEST(HostileConfigurationTest, ExhaustedLimitsFailTheirCallAndTheOtherCallsStillWork) {
+    for (const ConfigurationCase& c : ConfigurationCases()) {
+        SCOPED_TRACE(c.what);
+        const CaseFiles files;
+        const std::string script = files.Script(c.script);
+
+        Json::Value result;
+        ASSERT_FALSE(CallScriptFunction(script, c.failing, Json::Value(), result, false));
+        ASSERT_TRUE(result.isString()) << result;
+        EXPECT_NE(result.asString().find(c.error), std::string::npos) << result;
+
+        Inspector host("host");
+        EXPECT_FALSE(host.LoadPluginConfig(script, kNoCallback));
+        EXPECT_EQ(Names(host.m_mapPluginContext), c.defaults);
+        EXPECT_EQ(Names(host.m_mapCustomPlugins), c.customs);
+        EXPECT_EQ(Names(host.m_mapSubPluginHandler), c.customs);
+        EXPECT_EQ(OrderedNames(host.m_mapPluginOrder), c.ordered);
+    }
+}
+
+TEST(HostileConfigurationTest, ErrorObjectsWithoutTextAreNamedByTheirType) {
+    const struct {
+        const char* raise;
+        const char* text;
+    } kCases[] = {
+        {"error(print)", "(error object is a function value)"},
+        {"error(coroutine.create(function() end))", "(error object is a thread value)"},
+        {"error(io.stdout)", "(error object is a userdata value)"},
+    };
+    const CaseFiles files;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.raise);
+        const std::string script = files.Script(std::string("function F() ") + c.raise + " end");
+        Json::Value result;
+        EXPECT_FALSE(CallScriptFunction(script, "F", Json::Value(), result, false));
+        EXPECT_EQ(result, Json::Value(c.text));
+    }
+}
+
+// Programs are not libraries: the loader refuses them like any other file
+// that is not a module, and the next custom plug-in still loads.
+TEST(HostileSubPluginTest, ProgramsAreRefusedAndTheNextStillLoads) {
+    const CaseFiles files;
+    const std::string shellScript = files.Write("program.module", "#!/bin/sh\nexit 0\n");
+    std::filesystem::permissions(shellScript, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    const struct {
+        const char* what;
+        std::string path;
+    } kCases[] = {
+        {"this test program", platform::ExecutablePath()},
+        {"an executable shell script", shellScript},
+    };
+    const std::string recorder = LuaString(FixturePath("fixture_recorder"));
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Inspector host("host");
+        const std::string script =
+            files.Script(ConfigScript("", "a_bad = " + LuaString(c.path) + ", b_good = " + recorder, ""));
+        host.LoadPluginConfig(script, kNoCallback);
+        EXPECT_EQ(Names(host.m_mapCustomPlugins), (std::set<std::string>{"a_bad", "b_good"}));
+        EXPECT_THAT(host.m_mapSubPluginHandler, ElementsAre(Pair("b_good", testing::_)));
+    }
+}
+
+}  // namespace

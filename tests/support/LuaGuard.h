@@ -1,0 +1,41 @@
+#ifndef UIDATA_TESTS_SUPPORT_LUAGUARD_H
+#define UIDATA_TESTS_SUPPORT_LUAGUARD_H
+
+// Lua states for tests, guarded against Lua's panic. An error raised outside
+// protected mode (a conversion called without lua_cpcall, a memory error in an
+// unprotected API call) would make Lua end the whole process through exit();
+// under the guard it stops the test at once, naming the error, instead.
+//
+// Every test program links a global environment that puts the guard on the
+// states CallScriptFunction makes. Tests that make states of their own use
+// NewGuardedState.
+
+#include "script/ScriptState.h"
+
+struct lua_State;
+
+namespace testsupport {
+
+// Installs the guard as the panic handler of `L`.
+void GuardAgainstPanic(lua_State* L);
+
+// A fresh state with Lua's standard allocator and the guard; null without
+// memory. `context` is unused (the shape of script::StateMaker).
+lua_State* NewGuardedState(void* context = nullptr);
+
+// While it lives, CallScriptFunction takes its states from `source`; the
+// source before it is restored afterwards.
+class ScopedStateSource {
+public:
+    explicit ScopedStateSource(script::StateSource source) : m_previous(script::ReplaceStateSource(source)) {}
+    ~ScopedStateSource() { script::ReplaceStateSource(m_previous); }
+    ScopedStateSource(const ScopedStateSource&) = delete;
+    ScopedStateSource& operator=(const ScopedStateSource&) = delete;
+
+private:
+    script::StateSource m_previous;
+};
+
+}  // namespace testsupport
+
+#endif
