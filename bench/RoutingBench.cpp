@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,11 +102,21 @@ void ReportAllocations(benchmark::State& state, std::size_t before) {
     state.counters["allocs_per_request"] = benchmark::Counter(made, benchmark::Counter::kAvgIterations);
 }
 
+std::size_t CallsSoFar() {
+    std::size_t calls = 0;
+    for (const CallSink& sink : Contexts()) calls += sink.calls;
+    return calls;
+}
+
 void RouteOurs(benchmark::State& state, int handlerCount) {
     BenchHost host(handlerCount);
     CUIData request;
     FillRequest(request);
-    host.HandleRequest(&request);  // warm: the steady state allocates nothing new
+    // The first request also shows that the route reaches every handler.
+    const std::size_t callsBefore = CallsSoFar();
+    host.HandleRequest(&request);
+    if (CallsSoFar() - callsBefore != static_cast<std::size_t>(handlerCount))
+        state.SkipWithError("the request did not reach every handler");
     const std::size_t before = bench::AllocationCount();
     for (auto _ : state) host.HandleRequest(&request);
     ReportAllocations(state, before);

@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 
 #include <lua.hpp>
@@ -82,23 +81,30 @@ fs::path CallScriptPath() {
     return fs::temp_directory_path() / ("uidata_bench_" + std::to_string(getpid())) / "config100.lua";
 }
 
-// Lua's own work for one call of `function` in `path`.
-void CallInFreshState(const char* path, const char* function) {
+// Lua's own work for one call of `function` in `path`; false when any step fails.
+bool CallInFreshState(const char* path, const char* function) {
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
-    if (luaL_loadfile(L, path) != 0 || lua_pcall(L, 0, LUA_MULTRET, 0) != 0)  /* the chunk, then its results */
-        throw std::runtime_error(lua_tostring(L, -1));
-    lua_getfield(L, LUA_GLOBALSINDEX, function);  /* the function */
-    if (lua_pcall(L, 0, 1, 0) != 0) throw std::runtime_error(lua_tostring(L, -1));  /* its result */
+    int status = luaL_loadfile(L, path);  /* the chunk */
+    if (status == 0) status = lua_pcall(L, 0, LUA_MULTRET, 0);  /* its results replace it */
+    if (status == 0) {
+        lua_getfield(L, LUA_GLOBALSINDEX, function);  /* the function */
+        status = lua_pcall(L, 0, 1, 0);  /* its result replaces it */
+    }
     lua_close(L);
+    return status == 0;
 }
 
-void LoadModuleFloor(const char* path) {
+// The system's work for one custom plug-in; false when the module fails.
+bool LoadModuleFloor(const char* path) {
     void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    const auto create = reinterpret_cast<CreateSubPluginFunc>(dlsym(module, "createsubplugin"));
+    const auto create =
+        reinterpret_cast<CreateSubPluginFunc>(module != nullptr ? dlsym(module, "createsubplugin") : nullptr);
+    if (create == nullptr) return false;
     PluginDataFunc handler = nullptr;
     create("uidata_plugin_custom_panel", nullptr, &handler);
     benchmark::DoNotOptimize(handler);
+    return true;
 }
 
 void CallScriptOurs(benchmark::State& state) {
@@ -117,12 +123,24 @@ void CallScriptOurs(benchmark::State& state) {
 void CallScriptFloor(benchmark::State& state) {
     const fs::path path = CallScriptPath();
     WriteFile(path, ConfigurationScript(kCallScriptPlugins));
-    for (auto _ : state) CallInFreshState(path.c_str(), kConfigFunctions[0]);
+    for (auto _ : state)
+        if (!CallInFreshState(path.c_str(), kConfigFunctions[0])) state.SkipWithError("the script call failed");
     fs::remove_all(path.parent_path());
 }
 
+// A manager that tells whether it read the whole configuration: a failing
+// script would leave a fast, empty manager.
+class ProbedManager : public SP_UidataPluginMgr {
+public:
+    bool ReadAll(int plugins) const {
+        return m_mapPluginOrder.size() == static_cast<size_t>(plugins) &&
+               m_mapSubPluginHandler.size() == static_cast<size_t>(CountsFor(plugins).customs);
+    }
+};
+
 void ConstructManagerOurs(benchmark::State& state, int plugins) {
     WriteFile(ManagerConfigurationPath(), ConfigurationScript(plugins));
+    if (!ProbedManager().ReadAll(plugins)) state.SkipWithError("the manager did not read the configuration");
     for (auto _ : state) {
         SP_UidataPluginMgr manager;
         benchmark::DoNotOptimize(&manager);
@@ -134,8 +152,10 @@ void ConstructManagerFloor(benchmark::State& state, int plugins) {
     WriteFile(path, ConfigurationScript(plugins));
     const int customs = CountsFor(plugins).customs;
     for (auto _ : state) {
-        for (const char* function : kConfigFunctions) CallInFreshState(path.c_str(), function);
-        for (int i = 0; i < customs; ++i) LoadModuleFloor(UIDATA_BENCH_SUBPLUGIN);
+        bool ok = true;
+        for (const char* function : kConfigFunctions) ok = CallInFreshState(path.c_str(), function) && ok;
+        for (int i = 0; i < customs; ++i) ok = LoadModuleFloor(UIDATA_BENCH_SUBPLUGIN) && ok;
+        if (!ok) state.SkipWithError("the configuration or the module failed");
     }
 }
 

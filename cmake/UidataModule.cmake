@@ -13,8 +13,12 @@ function(uidata_add_module name)
   set_target_properties(${name} PROPERTIES PREFIX "")
   target_link_libraries(${name} PRIVATE ${UIDATA_MODULE_LIBRARIES})
   if(NOT WIN32 AND NOT APPLE)
-    target_link_options(${name} PRIVATE
-      "LINKER:--version-script=${UIDATA_MODULE_EXPORTS_MAP}" "LINKER:--no-undefined")
+    target_link_options(${name} PRIVATE "LINKER:--version-script=${UIDATA_MODULE_EXPORTS_MAP}")
+    # clang leaves the sanitizer and fuzzer runtimes to the executable, so a
+    # module of such a build has undefined symbols on purpose.
+    if(NOT (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (UIDATA_SANITIZE OR UIDATA_BUILD_FUZZERS)))
+      target_link_options(${name} PRIVATE "LINKER:--no-undefined")
+    endif()
   endif()
 endfunction()
 set(UIDATA_MODULE_EXPORTS_MAP ${CMAKE_CURRENT_LIST_DIR}/module-exports.map)

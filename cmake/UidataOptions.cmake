@@ -13,3 +13,9 @@ if(UIDATA_SANITIZE)
   add_compile_options(-fsanitize=${UIDATA_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${UIDATA_SANITIZE})
 endif()
+
+if(UIDATA_BUILD_FUZZERS)
+  # Coverage feedback for libFuzzer from every target (clang only); the fuzz
+  # programs themselves link the fuzzer's main with -fsanitize=fuzzer.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -19,9 +19,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Programs of the build run under Wine, in the build tree's own 32-bit prefix
-# (scripts/test-windows.sh creates it), so that nothing outside the build tree
-# is used or changed.
+# (scripts/test-windows.sh creates it) and without Wine's desktop integration,
+# so that nothing outside the build tree is used or changed.
 find_program(UIDATA_WINE NAMES wine)
 if(UIDATA_WINE AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEARCH=win32;WINEDEBUG=-all;${UIDATA_WINE}")
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix"
+    "WINEARCH=win32;WINEDEBUG=-all;WINEDLLOVERRIDES=winemenubuilder.exe=d;${UIDATA_WINE}")
 endif()

@@ -8,9 +8,13 @@ struct CUIData::Store {
     // std::less<> lets lookups take the caller's key without building a string.
     std::map<std::string, Value, std::less<>> entries;
 
+    // A key that already holds a value of the same kind is assigned in place,
+    // so that a string keeps the room it has. try_emplace leaves `value`
+    // untouched when the key exists, so it can be forwarded a second time.
     template <typename T>
     void Set(const std::string& key, T&& value) {
-        entries.insert_or_assign(key, Value(std::forward<T>(value)));
+        const auto [it, inserted] = entries.try_emplace(key, std::forward<T>(value));
+        if (!inserted) it->second = std::forward<T>(value);
     }
 
     template <typename T>

@@ -22,4 +22,14 @@ echo "== checking tests =="
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 unset LSAN_OPTIONS
+
+# A leak must fail a test here: make sure the leak checker works on this
+# machine (it stops working silently under some debuggers and sandboxes).
+printf '#include <stdlib.h>\nvoid* volatile kept;\nint main(void) { kept = malloc(7); kept = 0; return 0; }\n' \
+  > "$build/leak_canary.c"
+cc -fsanitize=address -g "$build/leak_canary.c" -o "$build/leak_canary"
+if "$build/leak_canary" 2>"$build/leak_canary.log" || ! grep -q "LeakSanitizer: detected memory leaks" "$build/leak_canary.log"; then
+  echo "LeakSanitizer does not report leaks on this machine" >&2
+  exit 1
+fi
 ctest --test-dir "$build" --output-on-failure -j "$(uidata_jobs)"

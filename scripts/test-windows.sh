@@ -8,7 +8,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(uidata_root)
 build="$root/build/windows"
 sources="$build/third_party"
-export WINEPREFIX="$build/wineprefix" WINEARCH=win32 WINEDEBUG=-all
+# Wine without its desktop integration, which writes menu entries and file
+# associations into the home directory.
+export WINEPREFIX="$build/wineprefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
 
 # Wine's 32-bit half comes from the i386 architecture.
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
@@ -22,7 +24,7 @@ uidata_fetch_source libjsoncpp "$sources/jsoncpp"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "== creating the Wine prefix =="
   # No Mono or Gecko: console programs need neither, and their installers ask.
-  WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init
+  WINEDLLOVERRIDES="$WINEDLLOVERRIDES;mscoree,mshtml=" wineboot --init
   wineserver --wait
 fi
 
@@ -34,6 +36,8 @@ echo "== windows tests =="
 # One Wine server, with Wine's own service processes already running, for the
 # whole run: a program that starts them keeps its output pipe open until they
 # end, which stalls the listing of test cases.
+wineserver --kill 2>/dev/null || true  # one left from an interrupted run
+wineserver --wait
 wineserver --persistent
 trap 'wineserver --kill' EXIT
 wine cmd /c exit </dev/null >/dev/null 2>&1

@@ -17,7 +17,8 @@ run_suite() {
   ctest --test-dir "$dir" --output-on-failure -j "$(uidata_jobs)"
 }
 
-run_suite plain
+# The plain build also builds the benchmarks and runs each once, briefly.
+run_suite plain -DUIDATA_BUILD_BENCH=ON
 ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   run_suite sanitize -DUIDATA_SANITIZE=address,undefined
 

@@ -12,5 +12,7 @@ endif()
 
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+# With MSVC, the C runtime DLL that the project's own targets use.
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 add_subdirectory("${UIDATA_GOOGLETEST_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/third_party/googletest"
   EXCLUDE_FROM_ALL)

@@ -9,7 +9,7 @@ set(UIDATA_JSONCPP_SOURCE_DIR "${CMAKE_BINARY_DIR}/third_party/jsoncpp" CACHE PA
 set(_uidata_jsoncpp_src "${UIDATA_JSONCPP_SOURCE_DIR}/src/lib_json")
 if(NOT EXISTS "${_uidata_jsoncpp_src}/json_value.cpp")
   message(FATAL_ERROR "No jsoncpp source tree at UIDATA_JSONCPP_SOURCE_DIR (${UIDATA_JSONCPP_SOURCE_DIR}); "
-    "scripts/test-windows.sh unpacks one there")
+    "uidata_fetch_source in scripts/common.sh unpacks one")
 endif()
 
 add_library(uidata_jsoncpp STATIC

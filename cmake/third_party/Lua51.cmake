@@ -8,7 +8,7 @@ set(UIDATA_LUA_SOURCE_DIR "${CMAKE_BINARY_DIR}/third_party/lua5.1" CACHE PATH
 set(_uidata_lua_src "${UIDATA_LUA_SOURCE_DIR}/src")
 if(NOT EXISTS "${_uidata_lua_src}/lua.h" OR NOT EXISTS "${UIDATA_LUA_SOURCE_DIR}/etc/lua.hpp")
   message(FATAL_ERROR "No Lua 5.1 source tree at UIDATA_LUA_SOURCE_DIR (${UIDATA_LUA_SOURCE_DIR}); "
-    "scripts/test-windows.sh unpacks one there")
+    "uidata_fetch_source in scripts/common.sh unpacks one")
 endif()
 
 add_library(uidata_lua51 STATIC)
@@ -39,6 +39,12 @@ if(NOT MSVC)
   # Lua's own arithmetic on int relies on wrapping (a table index of INT_MIN
   # minus one, for one); make that defined instead of undefined behaviour.
   target_compile_options(uidata_lua51 PRIVATE -fwrapv)
+endif()
+if(UIDATA_SANITIZE)
+  # Lua converts numbers to int with a plain cast (lua_number2int), also for
+  # values out of the int range, on purpose; that is Lua's affair, not a fault
+  # of the code that calls it.
+  target_compile_options(uidata_lua51 PRIVATE -fno-sanitize=float-cast-overflow)
 endif()
 if(UNIX)
   # As Debian builds it: POSIX functions and C modules through dlopen. The C

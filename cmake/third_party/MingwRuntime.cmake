@@ -36,19 +36,23 @@ function(uidata_collect_programs directory out)
   set(${out} ${programs} PARENT_SCOPE)
 endfunction()
 
-# Runs once every target is defined (deferred from the top directory).
+# Runs once every target is defined (deferred from the top directory). Every
+# program depends on the copying, so that building any one program makes it
+# runnable.
 function(uidata_deploy_runtime)
   uidata_collect_programs("${CMAKE_SOURCE_DIR}" programs)
-  if(NOT programs)
-    return()
-  endif()
   set(commands "")
   foreach(program IN LISTS programs)
-    list(APPEND commands COMMAND "${CMAKE_COMMAND}" -E copy_if_different
-      ${UIDATA_MINGW_RUNTIME_DLLS} "$<TARGET_FILE:norvane_base>" "$<TARGET_FILE_DIR:${program}>")
+    list(APPEND commands
+      COMMAND "${CMAKE_COMMAND}" -E make_directory "$<TARGET_FILE_DIR:${program}>"
+      COMMAND "${CMAKE_COMMAND}" -E copy_if_different
+        ${UIDATA_MINGW_RUNTIME_DLLS} "$<TARGET_FILE:norvane_base>" "$<TARGET_FILE_DIR:${program}>")
   endforeach()
-  add_custom_target(uidata_runtime_dlls ALL ${commands} VERBATIM
+  add_custom_target(uidata_runtime_dlls ${commands} VERBATIM
     COMMENT "Copying the runtime DLLs next to the programs")
-  add_dependencies(uidata_runtime_dlls ${programs} norvane_base)
+  add_dependencies(uidata_runtime_dlls norvane_base)
+  foreach(program IN LISTS programs)
+    add_dependencies(${program} uidata_runtime_dlls)
+  endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL uidata_deploy_runtime)

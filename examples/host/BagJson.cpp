@@ -9,7 +9,11 @@
 namespace demo {
 namespace {
 
-Json::Value BagToJson(const CUIData& bag) {
+// A plug-in can store a bag inside itself; printing stops at this depth.
+constexpr int kMaxPrintedDepth = 32;
+
+Json::Value BagToJson(const CUIData& bag, int depth) {
+    if (depth > kMaxPrintedDepth) return Json::Value("...");
     Json::Value object(Json::objectValue);
     for (const std::string& key : bag.GetKeys()) {
         bool flag = false;
@@ -17,7 +21,7 @@ Json::Value BagToJson(const CUIData& bag) {
         if (bag.GetDataBool(key, flag))
             object[key] = flag;
         else if (bag.GetDataShared(key, nested))
-            object[key] = BagToJson(nested);
+            object[key] = BagToJson(nested, depth + 1);
         else
             object[key] = bag.GetDataString(key);
     }
@@ -78,7 +82,7 @@ std::string FirstError(const std::string& report) {
 std::string BagToText(const CUIData& bag) {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
-    return Json::writeString(builder, BagToJson(bag));
+    return Json::writeString(builder, BagToJson(bag, 0));
 }
 
 bool ParseRequest(const std::string& line, CUIData& request, std::string& whyNot) {

@@ -13,7 +13,8 @@
 namespace demo {
 
 // The bag as compact JSON, keys in ascending order: strings, booleans and
-// nested bags (as objects).
+// nested bags (as objects; "..." below 32 levels, so a bag stored inside
+// itself prints too).
 std::string BagToText(const CUIData& bag);
 
 // Parses one request line, a JSON object whose members are strings, booleans

@@ -30,6 +30,8 @@ std::string JsonText(const Json::Value& value) {
 
 // What one script function returned, read directly for the explanations.
 struct ScriptList {
+    const char* function = "";
+    const char* consequence = "";  // of the function failing
     bool ok = false;
     Json::Value value;  // the table on success, the error text on failure
 
@@ -39,8 +41,10 @@ struct ScriptList {
     }
 };
 
-ScriptList CallList(const fs::path& script, const char* function) {
+ScriptList CallList(const fs::path& script, const char* function, const char* consequence) {
     ScriptList list;
+    list.function = function;
+    list.consequence = consequence;
     list.ok = CallScriptFunction(script.string(), function, Json::Value(), list.value, true);
     return list;
 }
@@ -77,18 +81,19 @@ public:
         PrintLine("configuration: " + script.string());
         // The framework joins a relative script path to the directory of the
         // running executable, here uidata-host's: reach the script from there.
-        const fs::path fromHere = fs::relative(script, GetHostDirectory(), m_ignored);
+        std::error_code ignored;  // no relative path: empty
+        const fs::path fromHere = fs::relative(script, GetHostDirectory(), ignored);
         if (fromHere.empty()) {
             std::cerr << "uidata-host: --check: " << script.string()
-                      << " cannot be reached from the directory of uidata-host\n";
+                      << " cannot be reached from the directory of uidata-host (on Windows: another drive)\n";
             return kExitCannotRun;
         }
         const CreateCallbackFunc callback = &NoCreateCallback;
         LoadPluginConfig(fromHere.string(), callback);
 
-        m_defaults = CallList(script, "GetDefaultPlugins");
-        m_customs = CallList(script, "GetCustomPlugins");
-        m_order = CallList(script, "SetPluginsOrder");
+        m_defaults = CallList(script, "GetDefaultPlugins", "no plug-in may register");
+        m_customs = CallList(script, "GetCustomPlugins", "no custom plug-in is loaded");
+        m_order = CallList(script, "SetPluginsOrder", "nothing is ordered, so no method has a route");
         ReportScriptFailures();
         ReportDefaults();
         ReportCustoms();
@@ -120,22 +125,18 @@ private:
     }
 
     void ReportScriptFailures() {
-        const ScriptList* lists[] = {&m_defaults, &m_customs, &m_order};
-        const char* functions[] = {"GetDefaultPlugins", "GetCustomPlugins", "SetPluginsOrder"};
-        const char* consequences[] = {"no plug-in may register", "no custom plug-in is loaded",
-                                      "nothing is ordered, so no method has a route"};
         // A script that cannot run at all fails every call with the same text.
         if (!m_defaults.ok && !m_customs.ok && !m_order.ok && m_defaults.value == m_customs.value &&
             m_customs.value == m_order.value) {
             Drop("the configuration cannot be run: " + m_defaults.value.asString());
             return;
         }
-        for (int i = 0; i < 3; ++i) {
-            if (!lists[i]->ok)
-                Drop(std::string(functions[i]) + " failed: " + lists[i]->value.asString() + "; " + consequences[i]);
-            else if (!lists[i]->value.isObject() && !lists[i]->value.isNull())
-                Drop(std::string(functions[i]) + " returned " + JsonText(lists[i]->value) +
-                     ", not a table keyed by plug-in names; " + consequences[i]);
+        for (const ScriptList* list : {&m_defaults, &m_customs, &m_order}) {
+            if (!list->ok)
+                Drop(std::string(list->function) + " failed: " + list->value.asString() + "; " + list->consequence);
+            else if (!list->value.isObject() && !list->value.isNull())
+                Drop(std::string(list->function) + " returned " + JsonText(list->value) +
+                     ", not a table keyed by plug-in names; " + list->consequence);
         }
     }
 
@@ -220,7 +221,6 @@ private:
     ScriptList m_customs;
     ScriptList m_order;
     int m_problems = 0;
-    std::error_code m_ignored;
 };
 
 }  // namespace

@@ -1,8 +1,8 @@
-// A custom sub-plugin module: `createsubplugin` hands the host a plain
-// handler, which receives every request routed to the plug-in's name.
+// Shows a custom sub-plugin module: createsubplugin hands back a plain handler.
 //
-// The handler notes each request it sees in the request's task item. The
-// task item is a bag shared with the request, so plug-ins after this one, and
+// The manager calls the handler for every request routed to the plug-in's
+// name, by name or by method. It notes each request it sees in the request's
+// task item, a bag shared with the request: the plug-ins after this one, and
 // the sender, see the note.
 
 #include <string>

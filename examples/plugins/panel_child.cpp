@@ -1,6 +1,4 @@
-// A CPluginBase child plug-in module: a plug-in that overrides the method
-// hooks, handles methods of its own, calls another module's method
-// (CallModuleMethod) and posts a handle result (PostHandleResult).
+// Shows a CPluginBase child: hooks, own methods, CallModuleMethod, PostHandleResult.
 //
 // `create(name, callback, entry)` makes a new child named by its first
 // argument; the host application attaches it with AttachHost. What it does:

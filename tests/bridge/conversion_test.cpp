@@ -164,6 +164,16 @@ struct JsonToLuaCase {
     const char* check;  // the body of a Lua function of the pushed value v
 };
 
+// An array whose indices 1 and 3 were never stored (built by index, not by
+// append): size() is 5, but only three elements exist, one of them nested.
+Json::Value ArrayWithUnstoredIndices() {
+    Json::Value array(Json::arrayValue);
+    array[0] = ParseJson("{\"a\": 1}");
+    array[2] = Json::Value(3);
+    array[4] = Json::Value(5);
+    return array;
+}
+
 TEST(JsonToLuaTest, PushesEachKindOfValue) {
     // Built here, not at static initialisation: parsing reports into the test.
     const JsonToLuaCase kCases[] = {
@@ -182,6 +192,8 @@ TEST(JsonToLuaTest, PushesEachKindOfValue) {
         {"null element leaves a hole", ParseJson("[1, null, 3]"),
          "return v[1] == 1 and v[2] == nil and v[3] == 3"},
         {"empty array element leaves a hole", ParseJson("[[], 5]"), "return v[1] == nil and v[2] == 5"},
+        {"unstored indices leave holes, elements keep their indices", ArrayWithUnstoredIndices(),
+         "return v[1].a == 1 and v[2] == nil and v[3] == 3 and v[4] == nil and v[5] == 5 and v[6] == nil"},
         {"empty object", ParseJson("{}"), "return type(v) == 'table' and next(v) == nil"},
         {"object of only an empty array and a null", ParseJson("{\"a\": [], \"b\": null}"),
          "return type(v) == 'table' and next(v) == nil"},

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,29 @@ std::string BuiltFile(const std::string& name) {
 }
 
 std::string BuiltModule(const std::string& name) { return BuiltFile(name + UIDATA_MODULE_SUFFIX); }
+
+// A host directory for one case, removed again. It lies in the build tree:
+// --check reaches a configuration by a path relative to uidata-host's own
+// directory, and on Windows the system's temporary folder may be on another drive.
+class HostDirectory {
+public:
+    HostDirectory() : m_path(fs::path(testsupport::ExecutableDirectory()) / "demo-host-cases" / RandomName()) {
+        fs::create_directories(m_path);
+    }
+    ~HostDirectory() {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    HostDirectory(const HostDirectory&) = delete;
+    HostDirectory& operator=(const HostDirectory&) = delete;
+
+    std::string Path() const { return m_path.string(); }
+
+private:
+    static std::string RandomName() { return std::to_string(std::random_device()()); }
+
+    fs::path m_path;
+};
 
 // A path as --check prints it.
 std::string Shown(const std::string& path) { return fs::path(path).lexically_normal().string(); }
@@ -149,7 +173,7 @@ const std::vector<BrokenConfiguration>& BrokenConfigurations() {
 TEST(DemoHostCheck, ExplainsEveryBrokenConfiguration) {
     for (const BrokenConfiguration& broken : BrokenConfigurations()) {
         SCOPED_TRACE(broken.name);
-        const testsupport::TempDirectory host;
+        const HostDirectory host;
         const std::string script = (fs::path(host.Path()) / "LuaInterface" / "plugin" / "uidataplugins.lua").string();
         if (!broken.script.empty()) testsupport::WriteFile(script, Expand(broken.script, host.Path()));
         const HostRun run = RunHost({"--check", host.Path()}, host.Path());
@@ -164,7 +188,7 @@ TEST(DemoHostCheck, ExplainsEveryBrokenConfiguration) {
 }
 
 TEST(DemoHostCheck, SoundConfigurationDropsNothing) {
-    const testsupport::TempDirectory host;
+    const HostDirectory host;
     testsupport::WriteFile((fs::path(host.Path()) / "LuaInterface" / "plugin" / "uidataplugins.lua").string(),
                            Expand(Script(kDefaults, kCustoms, kOrder), host.Path()));
     const HostRun run = RunHost({"--check", host.Path()}, host.Path());
@@ -187,7 +211,7 @@ TEST(DemoHostCheck, DefaultsToTheExampleConfigurationNextToTheHost) {
 }
 
 TEST(DemoHostCheck, MissingHostDirectoryCannotBeChecked) {
-    const testsupport::TempDirectory host;
+    const HostDirectory host;
     const HostRun run = RunHost({"--check", host.Path() + "/absent"}, host.Path());
     EXPECT_EQ(run.exitCode, 2) << run.Output();
     EXPECT_TRUE(run.HasLineContaining("uidata-host: --check: ")) << run.Output();

@@ -241,17 +241,19 @@ TEST_F(CjsonDifferentialTest, BothAcceptNestingToTheLimitAndRefuseDeeper) {
     EXPECT_NE(PushToLua(ParseJson(deepText)), "");
 }
 
-// Lua to JSON where the rules differ: what ScriptValueToJson gives (compact
-// JSON text, or "refused" with a word of the error) and what cjson.encode
-// gives (its text, or the start of its error).
-struct LuaToJsonDifference {
+// A case where the rules differ on purpose: the input, what the bridge makes
+// of it and what cjson makes of it.
+struct RuleDifference {
     const char* what;
-    const char* lua;  // a chunk that sets the global `value`
+    const char* input;
     const char* ours;
     const char* cjson;
 };
 
-const LuaToJsonDifference kLuaToJsonDifferences[] = {
+// Lua to JSON. Input: a chunk that sets the global `value`. Ours: the start of
+// ScriptValueToJson's compact JSON text, or "refused: " and the start of its
+// error. Cjson: a part of cjson.encode's text or of its error.
+const RuleDifference kLuaToJsonDifferences[] = {
     {"empty table", "value = {}", "null", "{}"},
     {"mixed table: the first key decides", "value = {10, n = 5}", "[10.0,5.0]", "{\"1\":10,\"n\":5}"},
     {"hole in a sequence", "value = {1, nil, 3}", "[1.0,3.0]", "[1,null,3]"},
@@ -274,9 +276,9 @@ std::string CompactText(const Json::Value& value) {
 }
 
 TEST_F(CjsonDifferentialTest, LuaToJsonDiffersOnPurposeWhereTheRulesDiffer) {
-    for (const LuaToJsonDifference& c : kLuaToJsonDifferences) {
+    for (const RuleDifference& c : kLuaToJsonDifferences) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(Run(c.lua), "");
+        ASSERT_EQ(Run(c.input), "");
         Json::Value converted;
         const std::string error = ValueToJson(converted);
         const std::string ours = error.empty() ? CompactText(converted) : "refused: " + error;
@@ -286,17 +288,10 @@ TEST_F(CjsonDifferentialTest, LuaToJsonDiffersOnPurposeWhereTheRulesDiffer) {
     }
 }
 
-// JSON to Lua where the rules differ: a Lua condition on `v`, which holds for
-// what PushJsonToScript pushes (nil when it pushes nothing) and for what
-// cjson.decode gives, in turn.
-struct JsonToLuaDifference {
-    const char* what;
-    const char* json;
-    const char* ours;
-    const char* cjson;
-};
-
-const JsonToLuaDifference kJsonToLuaDifferences[] = {
+// JSON to Lua. Input: JSON text. Ours and cjson: a Lua condition on `v` that
+// holds for what PushJsonToScript pushes (nil when it pushes nothing) and for
+// what cjson.decode gives.
+const RuleDifference kJsonToLuaDifferences[] = {
     {"empty array", "[]", "v == nil", "type(v) == 'table' and next(v) == nil"},
     {"null element", "[1, null, 3]", "v[1] == 1 and v[2] == nil and v[3] == 3", "v[2] == cjson.null and #v == 3"},
     {"null member", "{\"a\": null}", "next(v) == nil", "v.a == cjson.null"},
@@ -306,11 +301,11 @@ const JsonToLuaDifference kJsonToLuaDifferences[] = {
 };
 
 TEST_F(CjsonDifferentialTest, JsonToLuaDiffersOnPurposeWhereTheRulesDiffer) {
-    for (const JsonToLuaDifference& c : kJsonToLuaDifferences) {
+    for (const RuleDifference& c : kJsonToLuaDifferences) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(PushToLua(ParseJson(c.json)), "");
+        ASSERT_EQ(PushToLua(ParseJson(c.input)), "");
         EXPECT_EQ(Run(std::string("local v = pushed; return tostring(") + c.ours + ")"), "true");
-        const std::string decode = std::string("local v = cjson.decode([==[") + c.json + "]==]); return tostring(";
+        const std::string decode = std::string("local v = cjson.decode([==[") + c.input + "]==]); return tostring(";
         EXPECT_EQ(Run(decode + c.cjson + ")"), "true");
     }
 }

@@ -6,8 +6,7 @@
 -- functions below, each without arguments. Before each call it runs the whole
 -- file anew in a fresh Lua 5.1 interpreter with the standard libraries, so the
 -- top-level code runs three times and nothing set during one call is seen by
--- the next. The top-level code must return nothing: a value it returned would
--- be read in place of the function's result.
+-- the next. The top-level code must not return values.
 --
 -- Each function returns a table keyed by plug-in names. Names are exact: case
 -- matters and blanks count. A function that is missing or raises an error

@@ -1,0 +1,115 @@
+#include "fuzz/FuzzSupport.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <lua.hpp>
+
+#include "script/ScriptBridge.h"
+#include "script/ScriptState.h"
+
+namespace fuzzsupport {
+
+namespace {
+
+constexpr size_t kMemoryLimit = size_t{64} << 20;
+constexpr int kInstructionsPerHook = 1000;
+constexpr int kHookLimit = 1000;
+
+// One fuzz input runs its states one after the other, so the budget is
+// shared: the bytes all live states hold, the hooks since the last state was made.
+size_t g_heldBytes = 0;
+int g_hooks = 0;
+
+void* BoundedAllocate(void*, void* block, size_t oldSize, size_t newSize) {
+    if (newSize == 0) {
+        g_heldBytes -= oldSize;
+        std::free(block);
+        return nullptr;
+    }
+    if (newSize > oldSize && g_heldBytes + (newSize - oldSize) > kMemoryLimit) return nullptr;
+    void* moved = std::realloc(block, newSize);
+    if (moved != nullptr) g_heldBytes = g_heldBytes - oldSize + newSize;
+    return moved;
+}
+
+void CountInstructions(lua_State* L, lua_Debug*) {
+    if (++g_hooks > kHookLimit) luaL_error(L, "instruction limit reached");
+}
+
+int AbortOnPanic(lua_State* L) {
+    std::fprintf(stderr, "Lua panic outside protected mode: %s\n",
+                 lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(not a string)");
+    std::abort();
+}
+
+struct PushCheck {
+    const Json::Value* value;
+};
+
+int PushChecked(lua_State* L) {
+    const PushCheck& check = *static_cast<PushCheck*>(lua_touserdata(L, 1));
+    lua_pop(L, 1);  /* the light userdata */
+    const int pushed = PushJsonToScript(L, *check.value);
+    if (pushed < 0 || pushed > 1 || lua_gettop(L) != pushed) {
+        std::fprintf(stderr, "PushJsonToScript returned %d but left %d values\n", pushed, lua_gettop(L));
+        std::abort();
+    }
+    return 0;
+}
+
+std::string ExecutableDirectory() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+}  // namespace
+
+const char* const kSandbox =
+    "os, io, debug, package, require, module, dofile, loadfile, load, loadstring = nil; "
+    "string.dump = nil; "
+    "do local rep = string.rep; string.rep = function(s, n, ...) "
+    "if type(n) == 'number' and n > 100000 then error('repeat count too large') end "
+    "return rep(s, n, ...) end end\n";
+
+lua_State* NewBoundedState(void*) {
+    lua_State* L = lua_newstate(&BoundedAllocate, nullptr);
+    if (L == nullptr) return nullptr;
+    lua_atpanic(L, &AbortOnPanic);
+    g_hooks = 0;
+    lua_sethook(L, &CountInstructions, LUA_MASKCOUNT, kInstructionsPerHook);
+    return L;
+}
+
+void BoundScriptStates() { script::ReplaceStateSource({&NewBoundedState, nullptr}); }
+
+bool PushIsBalanced(const Json::Value& value) {
+    lua_State* L = NewBoundedState();
+    if (L == nullptr) return false;
+    PushCheck check{&value};
+    const bool pushed = lua_cpcall(L, &PushChecked, &check) == 0;
+    lua_close(L);
+    return pushed;
+}
+
+ScratchFile::ScratchFile(const std::string& name) {
+    const std::string folder = "fuzz-scratch-" + std::to_string(getpid());
+    m_directory = ExecutableDirectory() + "/" + folder;
+    std::filesystem::create_directories(m_directory);
+    m_path = m_directory + "/" + name;
+    m_relativePath = "/" + folder + "/" + name;
+}
+
+ScratchFile::~ScratchFile() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_directory, ignored);
+}
+
+void ScratchFile::Write(const std::string& content) const {
+    std::ofstream(m_path, std::ios::binary | std::ios::trunc) << content;
+}
+
+}  // namespace fuzzsupport

@@ -1,0 +1,3 @@
+function GetDefaultPlugins() return "A" end
+function GetCustomPlugins() return 42 end
+SetPluginsOrder = 5

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# ABI check: builds uidata_abi (abi/), a library whose exports take every type
+# that separately built modules share, and compares its ABI as abidw dumps it
+# with the baseline abi/uidata_abi.abixml. Any difference fails, also one that
+# abidiff calls compatible (exit value 4, as for a member added to a class that
+# is only passed by pointer): other modules are built against the exact layout
+# and the order of CPluginBase's virtual operations.
+# After an intended change: scripts/test-abi.sh --update, and commit the new
+# baseline together with the change, with the reason in the message.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+root=$(uidata_root)
+build="$root/build/abi"
+baseline="$root/abi/uidata_abi.abixml"
+uidata_require "${UIDATA_BUILD_PACKAGES[@]}" abigail-tools
+
+echo "== abi build =="
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DUIDATA_WERROR=ON -DUIDATA_BUILD_ABI=ON \
+  -DUIDATA_BUILD_TESTS=OFF -DUIDATA_BUILD_EXAMPLES=OFF -DUIDATA_BUILD_BENCH=OFF
+cmake --build "$build" -j "$(uidata_jobs)" --target uidata_abi
+# Without paths and source positions: the baseline holds the ABI only.
+abidw --no-corpus-path --no-comp-dir-path --no-show-locs --out-file "$build/uidata_abi.abixml" \
+  "$build/bin/libuidata_abi.so"
+
+if [ "${1:-}" = "--update" ]; then
+  cp "$build/uidata_abi.abixml" "$baseline"
+  echo "ABI baseline updated: $baseline"
+  exit 0
+fi
+
+echo "== abi check =="
+status=0
+abidiff "$baseline" "$build/uidata_abi.abixml" || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "The ABI differs from the baseline (abidiff exit $status: 1 error, 2 usage, 4 change, 8 incompatible change)." >&2
+  echo "If the change is intended: scripts/test-abi.sh --update, and say why in the commit." >&2
+  exit 1
+fi
+echo "ABI unchanged"

@@ -1,0 +1,137 @@
+// The platform layer against the real system: the path the system gives for
+// the running program, and loading the fixture modules with the system
+// loader. Where the platforms differ (separators, the text of a failure),
+// each case states what its platform must give.
+
+#include <filesystem>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/Platform.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+std::string Fixture(const std::string& name) {
+    return testsupport::JoinPath(testsupport::ExecutableDirectory(), name + UIDATA_MODULE_SUFFIX);
+}
+
+// The reason a platform gives for each kind of failure. Windows gives a code,
+// which the layer puts first, then the system's text for it (its wording
+// differs between Windows versions and Wine); the POSIX loader gives text.
+struct Reasons {
+    std::string missingFile;
+    std::string missingDependency;
+    std::string notAModule;
+    std::string noSuchExport;
+};
+#if defined(_WIN32)
+const Reasons kReasons = {
+    "error 126",  // ERROR_MOD_NOT_FOUND
+    "error 126",  // ... for a DLL that the module imports from, too
+    "error 193",  // ERROR_BAD_EXE_FORMAT
+    "error 127",  // ERROR_PROC_NOT_FOUND
+};
+#else
+const Reasons kReasons = {
+    "No such file or directory",
+    "undefined symbol: uidata_fixture_symbol_nobody_defines",
+    "invalid ELF header",
+    "undefined symbol: createsubplugin",
+};
+#endif
+
+TEST(ExecutablePathTest, NamesThisProgramByItsFullPath) {
+    const std::string path = platform::ExecutablePath();
+    ASSERT_THAT(path, Not(IsEmpty()));
+    EXPECT_TRUE(fs::path(path).is_absolute()) << path;
+    EXPECT_EQ(fs::path(path).filename().string(), "platform_test" UIDATA_EXECUTABLE_SUFFIX);
+    EXPECT_TRUE(fs::is_regular_file(path)) << path;
+#if defined(_WIN32)
+    // The loader's own form, with backslashes only, whatever form started it.
+    EXPECT_EQ(path.find('/'), std::string::npos) << path;
+#else
+    // Symbolic links resolved: the directory is the real file's.
+    EXPECT_EQ(fs::canonical(path).string(), path);
+#endif
+}
+
+TEST(NativeRelativePathTest, ScriptPathsInWindowsFormNameTheSameFileEverywhere) {
+    const struct {
+        std::string relative;
+        std::string windows;
+        std::string posix;
+    } kCases[] = {
+        {"\\LuaInterface\\plugin\\uidataplugins.lua", "\\LuaInterface\\plugin\\uidataplugins.lua",
+         "/LuaInterface/plugin/uidataplugins.lua"},
+        {"mixed/forms\\here", "mixed/forms\\here", "mixed/forms/here"},
+        {"plain.lua", "plain.lua", "plain.lua"},
+        {"", "", ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.relative);
+#if defined(_WIN32)
+        EXPECT_EQ(platform::NativeRelativePath(c.relative), c.windows);
+#else
+        EXPECT_EQ(platform::NativeRelativePath(c.relative), c.posix);
+#endif
+    }
+}
+
+TEST(LoadModuleTest, LoadsAModuleByFullPathAndFindsItsExport) {
+    std::string whyNot = "untouched";
+    const platform::ModuleHandle module = platform::LoadModule(Fixture("fixture_recorder"), &whyNot);
+    ASSERT_NE(module, nullptr) << whyNot;
+    EXPECT_NE(platform::FindExport(module, "createsubplugin", &whyNot), nullptr) << whyNot;
+    EXPECT_EQ(whyNot, "untouched");  // success leaves the reason alone
+    // A module loaded again is the same module, with the same state.
+    EXPECT_EQ(platform::LoadModule(Fixture("fixture_recorder")), module);
+}
+
+TEST(LoadModuleTest, AFailedLoadGivesThePlatformsReason) {
+    const testsupport::TempDirectory directory;
+    const std::string notAModule = testsupport::JoinPath(directory.Path(), std::string("text") + UIDATA_MODULE_SUFFIX);
+    // Longer than any executable header, so that the loader reads it as one.
+    testsupport::WriteFile(notAModule, std::string(4096, '#'));
+    const struct {
+        const char* what;
+        std::string path;
+        std::string reason;
+    } kCases[] = {
+        {"missing file", testsupport::JoinPath(directory.Path(), std::string("absent") + UIDATA_MODULE_SUFFIX),
+         kReasons.missingFile},
+        {"unresolved import", Fixture("fixture_unresolved"), kReasons.missingDependency},
+        {"not a module", notAModule, kReasons.notAModule},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::string whyNot;
+        EXPECT_EQ(platform::LoadModule(c.path, &whyNot), nullptr);
+        EXPECT_THAT(whyNot, HasSubstr(c.reason));
+        // One line, without the line break that system messages end in.
+        EXPECT_EQ(whyNot.find_first_of("\r\n"), std::string::npos) << whyNot;
+        // Without a place for the reason the failure is the same.
+        EXPECT_EQ(platform::LoadModule(c.path), nullptr);
+    }
+}
+
+// The reason is the lookup's own, not that of an earlier failure whose reason
+// nobody asked for.
+TEST(FindExportTest, AMissingExportGivesItsOwnReason) {
+    const platform::ModuleHandle module = platform::LoadModule(Fixture("fixture_noexport"));
+    ASSERT_NE(module, nullptr);
+    ASSERT_EQ(platform::LoadModule(Fixture("fixture_unresolved")), nullptr);
+    std::string whyNot;
+    EXPECT_EQ(platform::FindExport(module, "createsubplugin", &whyNot), nullptr);
+    EXPECT_THAT(whyNot, HasSubstr(kReasons.noSuchExport));
+    EXPECT_EQ(whyNot.find_first_of("\r\n"), std::string::npos) << whyNot;
+}
+
+}  // namespace
