@@ -10,14 +10,14 @@
 // and never in Lua's panic or an exit.
 
 #include <cstdlib>
+#include <iostream>
+#include <string>
 
 #if defined(_WIN32)
-#  include <io.h>
+#  include <io.h>  // dup, close
 #else
 #  include <unistd.h>
 #endif
-#include <iostream>
-#include <string>
 
 #include <gtest/gtest.h>
 #include <json/value.h>

@@ -141,8 +141,8 @@ protected:
         m_state = testsupport::NewGuardedState();
         ASSERT_NE(m_state, nullptr);
         ASSERT_EQ(lua_cpcall(m_state, &OpenLibraries, nullptr), 0);
-        lua_pushstring(m_state, UIDATA_LUA_CJSON_DIR);
-        lua_setglobal(m_state, "CJSON_DIR");
+        lua_pushstring(m_state, UIDATA_LUA_CJSON_DIR);  /* where cjson.so lies */
+        lua_setglobal(m_state, "CJSON_DIR");            /* pops it */
         ASSERT_EQ(Run(kPrelude), "");
     }
 
@@ -190,7 +190,7 @@ private:
             const char* value = lua_tostring(m_state, -1);
             text = prefix + (value != nullptr ? value : luaL_typename(m_state, -1));
         }
-        lua_settop(m_state, top);
+        lua_settop(m_state, top);  /* the stack as before the chunk */
         return text;
     }
 };
