@@ -135,7 +135,11 @@ private:
         std::string json;
         std::getline(words, json);
         CUIData request;
-        testsupport::JsonToBag(testsupport::ParseJson(json), request);
+        std::string whyNot;
+        if (!demo::ParseRequest(json, request, whyNot)) {
+            Print("bad request: " + whyNot);
+            return;
+        }
         const int result = m_entry(nullptr, &request);
         Print("request returned " + std::to_string(result) + " data=" + testsupport::BagToText(request));
     }
