@@ -41,4 +41,8 @@ wineserver --wait
 wineserver --persistent
 trap 'wineserver --kill' EXIT
 wine cmd /c exit </dev/null >/dev/null 2>&1
-ctest --preset windows -j "$(uidata_jobs)"
+# The preset runs two test processes at a time and a failed test once more:
+# Wine 8.0 now and then kills a process with SIGSEGV in its own thread
+# teardown at exit, after the test has passed, the more often the more Wine
+# processes share the server. A test that fails twice fails the run.
+ctest --preset windows
