@@ -6,7 +6,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(uidata_root)
-uidata_require cmake make g++ pkg-config liblua5.1-0-dev libjsoncpp-dev
+uidata_require "${UIDATA_RUN_PACKAGES[@]}"
 
 build="$root/build/run"
 echo "== building uidata-host in $build =="
