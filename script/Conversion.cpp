@@ -74,26 +74,20 @@ int ClampToInt(Json::ArrayIndex size) {
 
 int PushValue(lua_State* L, const Json::Value& value, int depth);
 
-// Stores the elements of `array` into the table at the top, counting their
-// positions instead of asking each for its index (a copy of its key in
-// jsoncpp). The count is right when no index is missing, which is so exactly
-// when the count reaches size(); returns whether it did.
-bool StoreCountedElements(lua_State* L, const Json::Value& array, int depth) {
+// Stores the elements of `array` into the table at the top, each under its
+// index + 1. With `countPositions` the key is the element's position in the
+// walk instead, which saves asking each element for its index (a copy of its
+// key in jsoncpp) and is right exactly when no index is missing, that is when
+// the walk reaches size(); returns whether it did.
+bool StoreElements(lua_State* L, const Json::Value& array, int depth, bool countPositions) {
     int position = 0;
     // end() is taken once: jsoncpp builds a new iterator on every call.
     for (auto it = array.begin(), end = array.end(); it != end; ++it) {
         ++position;
-        if (PushValue(L, *it, depth) != 0) lua_rawseti(L, -2, position);  /* t[position] = element */
+        const int key = countPositions ? position : static_cast<int>(it.index()) + 1;
+        if (PushValue(L, *it, depth) != 0) lua_rawseti(L, -2, key);  /* t[key] = element */
     }
     return static_cast<Json::ArrayIndex>(position) == array.size();
-}
-
-// Stores each element of `array` under its own index.
-void StoreIndexedElements(lua_State* L, const Json::Value& array, int depth) {
-    for (auto it = array.begin(), end = array.end(); it != end; ++it) {
-        if (PushValue(L, *it, depth) != 0)
-            lua_rawseti(L, -2, static_cast<int>(it.index()) + 1);  /* t[i+1] = element */
-    }
 }
 
 int PushArray(lua_State* L, const Json::Value& array, int depth) {
@@ -102,11 +96,11 @@ int PushArray(lua_State* L, const Json::Value& array, int depth) {
     // Room for every element in the array part keeps lua_next in index order.
     // Only stored elements are visited: a missing one would store nil anyway.
     lua_createtable(L, ClampToInt(array.size()), 0);  /* the table */
-    if (!StoreCountedElements(L, array, depth)) {
+    if (!StoreElements(L, array, depth, true)) {
         // An array with missing indices: build the table again, element by index.
         lua_pop(L, 1);  /* the table with miscounted keys */
         lua_createtable(L, ClampToInt(array.size()), 0);  /* the table */
-        StoreIndexedElements(L, array, depth);
+        StoreElements(L, array, depth, false);
     }
     return 1;
 }
