@@ -28,6 +28,11 @@ constexpr char kPathSeparator = '/';
 // kMaxPath bytes: a truncated name would point at the wrong directory.
 std::string ExecutablePath();
 
+// The directory part of the file path `path`: everything before its last
+// separator, or the root itself ("/") when that separator is the first
+// character; a path without a separator is returned whole.
+std::string DirectoryOf(const std::string& path);
+
 // `relative` with the platform's separators (see above).
 std::string NativeRelativePath(const std::string& relative);
 
@@ -36,7 +41,8 @@ using ModuleHandle = void*;
 using ExportAddress = void (*)();
 
 // Loads the library module at `path`, passed to the system loader unchanged,
-// so a relative path is found by the system's own module search. All symbols
+// so a relative path is found by the system's own module search. An empty
+// path is refused: some loaders take it for the main program. All symbols
 // are resolved at load: a module with unresolved symbols fails here. Modules
 // are never unloaded. Returns null on failure and, when `whyNot` is given,
 // stores the system's reason there.
@@ -44,6 +50,11 @@ ModuleHandle LoadModule(const std::string& path, std::string* whyNot = nullptr);
 
 // The export `name` of a loaded module, or null (with the reason in `whyNot`).
 ExportAddress FindExport(ModuleHandle module, const char* name, std::string* whyNot = nullptr);
+
+// The value of the process's environment variable `name`; empty when it is
+// not set. On Windows it reads the process's environment block, so a value a
+// host set with SetEnvironmentVariable is seen as well.
+std::string EnvironmentValue(const char* name);
 
 }  // namespace platform
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace platform {
 namespace {
@@ -31,6 +32,10 @@ std::string NativeRelativePath(const std::string& relative) {
 }
 
 ModuleHandle LoadModule(const std::string& path, std::string* whyNot) {
+    if (path.empty()) {  // dlopen("") opens the program itself
+        if (whyNot != nullptr) *whyNot = "empty module path";
+        return nullptr;
+    }
     ModuleHandle module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) StoreDlError(whyNot);
     return module;
@@ -41,6 +46,11 @@ ExportAddress FindExport(ModuleHandle module, const char* name, std::string* why
     void* address = dlsym(module, name);
     if (address == nullptr) StoreDlError(whyNot);
     return reinterpret_cast<ExportAddress>(address);
+}
+
+std::string EnvironmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : std::string();
 }
 
 }  // namespace platform

@@ -37,6 +37,10 @@ std::string NativeRelativePath(const std::string& relative) {
 }
 
 ModuleHandle LoadModule(const std::string& path, std::string* whyNot) {
+    if (path.empty()) {
+        if (whyNot != nullptr) *whyNot = "empty module path";
+        return nullptr;
+    }
     HMODULE module = LoadLibraryA(path.c_str());
     if (module == nullptr) StoreLastError(whyNot);
     return reinterpret_cast<ModuleHandle>(module);
@@ -46,6 +50,16 @@ ExportAddress FindExport(ModuleHandle module, const char* name, std::string* why
     FARPROC address = GetProcAddress(reinterpret_cast<HMODULE>(module), name);
     if (address == nullptr) StoreLastError(whyNot);
     return reinterpret_cast<ExportAddress>(address);
+}
+
+std::string EnvironmentValue(const char* name) {
+    // The size includes the terminator; 0 means not set (or empty).
+    const DWORD size = GetEnvironmentVariableA(name, nullptr, 0);
+    if (size == 0) return std::string();
+    std::string value(size, '\0');
+    const DWORD length = GetEnvironmentVariableA(name, &value[0], size);
+    value.resize(length < size ? length : 0);
+    return value;
 }
 
 }  // namespace platform

@@ -28,17 +28,22 @@ public:
 
 // The manager, constructed on the first call; concurrent first callers wait
 // for the construction. A construction that throws is tried again next call.
-SP_UidataPluginMgr& GetManager();
+// Null for a call from inside the construction on its own thread (a plug-in
+// module that calls `create` while it is being loaded), which would otherwise
+// never end, and once the manager's exit-time destructor has run.
+SP_UidataPluginMgr* GetManager();
 
 // The request entry function: routes `data` through the manager's
-// HandleRequest and returns 0 once every handler has returned.
+// HandleRequest and returns 0 once every handler has returned. A null request,
+// and a request while GetManager gives null, are ignored.
 int UIDATA_CALL OnManagerRequest(const char* pluginName, CUIData* data);
 
 // The creation callback handed to every custom plug-in module; returns 0.
 int UIDATA_CALL NullCreateCallback();
 
-// Writes OnManagerRequest to `*entry` and returns the manager. The first two
-// arguments are not used.
+// Writes OnManagerRequest to `*entry` and returns the manager (null where
+// GetManager gives null). The first two arguments are not used. A null
+// `entry` does nothing and returns null.
 UIDATA_EXPORT CPluginBase* UIDATA_CALL create(const char* unused, CreateCallbackFunc unusedCallback,
                                               PluginDataFunc* entry);
 

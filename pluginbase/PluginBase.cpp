@@ -2,6 +2,45 @@
 
 #include "pluginbase/PluginKeys.h"
 
+namespace {
+
+using RouteTable = std::map<std::string, std::vector<std::string>>;
+
+// HandleRequest is re-entered from handlers: a plug-in posts a result, which
+// is routed before the request that carried it goes on, or it rebuilds the
+// routes, registers, subscribes or reloads the configuration of the plug-in
+// that routes it. A request walks its route by reference and hands each
+// handler a name stored in it, so a route table that BuildMethodRoutes
+// replaces while requests are being routed on this thread is kept here until
+// the outermost HandleRequest returns. Plain per-thread values, so that
+// nothing runs at thread exit; the list exists only while it holds a table.
+thread_local int t_routingDepth = 0;
+thread_local std::vector<RouteTable>* t_retiredRoutes = nullptr;
+
+// One HandleRequest on the thread's stack of them.
+class RoutingLevel {
+public:
+    RoutingLevel() { ++t_routingDepth; }
+    ~RoutingLevel() {
+        if (--t_routingDepth != 0 || t_retiredRoutes == nullptr) return;
+        delete t_retiredRoutes;
+        t_retiredRoutes = nullptr;
+    }
+    RoutingLevel(const RoutingLevel&) = delete;
+    RoutingLevel& operator=(const RoutingLevel&) = delete;
+
+    bool TooDeep() const { return t_routingDepth > uidata::kMaxRoutingDepth; }
+};
+
+void RetireWhileRouting(RouteTable& replaced) {
+    if (t_routingDepth == 0) return;  // nobody walks it: it goes with the caller
+    if (t_retiredRoutes == nullptr) t_retiredRoutes = new std::vector<RouteTable>();
+    // Moving a map keeps its nodes, so the routes being walked stay where they are.
+    t_retiredRoutes->push_back(std::move(replaced));
+}
+
+}  // namespace
+
 CPluginBase::CPluginBase() : m_pfnSend(nullptr), m_pHost(nullptr) {}
 
 CPluginBase::~CPluginBase() = default;
@@ -34,7 +73,7 @@ void CPluginBase::SubscribeMethods(std::set<std::string>& methods, const std::st
 void CPluginBase::BuildMethodRoutes() {
     // Built from scratch: appending to the old routes would deliver every
     // request twice to each plug-in that was routed before.
-    std::map<std::string, std::vector<std::string>> routes;
+    RouteTable routes;
     for (const auto& [method, subscribers] : m_mapMethodSubscribers) {
         std::vector<std::string> route;
         for (const auto& entry : m_mapPluginOrder)
@@ -42,6 +81,7 @@ void CPluginBase::BuildMethodRoutes() {
         if (!route.empty()) routes.emplace(method, std::move(route));
     }
     m_mapMethodRoutes.swap(routes);
+    RetireWhileRouting(routes);
 }
 
 bool CPluginBase::DeliverTo(const std::string& name, CUIData* data) {
@@ -60,6 +100,8 @@ bool CPluginBase::DeliverTo(const std::string& name, CUIData* data) {
 }
 
 void CPluginBase::HandleRequest(CUIData* data) {
+    const RoutingLevel level;
+    if (level.TooDeep()) return;  // a plug-in that posts to itself without end
     // Both keys are read first: a handler that rewrites them does not redirect
     // the request being routed.
     const std::string specified = data->GetDataString(uidata::kSpecifyPlugin);
@@ -67,8 +109,8 @@ void CPluginBase::HandleRequest(CUIData* data) {
     if (!specified.empty() && DeliverTo(specified, data)) return;
     const auto route = m_mapMethodRoutes.find(method);
     if (route == m_mapMethodRoutes.end()) return;
-    // By index and without copying the names: routes do not change while a
-    // request is routed, and a name stands in the route longer than any handler runs.
+    // By index and without copying the names: a route that a handler replaces
+    // stays alive, unchanged, until the outermost request returns.
     const std::vector<std::string>& names = route->second;
     for (size_t i = 0; i < names.size(); ++i) DeliverTo(names[i], data);
 }
@@ -107,7 +149,7 @@ void CPluginBase::SendData(CUIData* data) {
 }
 
 int UIDATA_CALL OnHostCallback(void* context, const char* /*pluginName*/, CUIData* data) {
-    if (context == nullptr) return 0;
+    if (context == nullptr || data == nullptr) return 0;
     CQueueTaskItem taskItem;
     data->GetDataShared(uidata::kTaskItemData, taskItem);
     CUIData handleResult;

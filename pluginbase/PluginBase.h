@@ -20,8 +20,10 @@
 // its registration. Bags passed in are borrowed for the call.
 //
 // Threads: none are created and nothing is locked. Registry operations and
-// routing must run on one thread at a time; BuildMethodRoutes and
-// LoadPluginConfig must not run while a request is being routed.
+// routing must run on one thread at a time. Handlers may call back into the
+// plug-in that routes them (post, register, subscribe, rebuild the routes,
+// reload the configuration): a request goes on along the route it started
+// with, and a rebuilt route takes effect with the next request.
 //
 // Refused input is dropped silently; only LoadPluginConfig reports, by its
 // result. Exceptions of handlers and of the standard containers pass to the
@@ -35,6 +37,17 @@
 #include "host/UIData.h"
 #include "pluginbase/PluginTypes.h"
 #include "pluginbase/TaskItem.h"
+
+namespace uidata {
+
+// How deeply HandleRequest may nest on one thread: a handler that posts a
+// method its own plug-in receives would otherwise recurse until the stack is
+// gone. A request deeper than this is dropped, reaching nobody. Each level
+// costs the framework about 1 KB of stack (plus the plug-ins' own frames), so
+// the bound stays well inside the 1 MiB main-thread stack of a Windows process.
+inline constexpr int kMaxRoutingDepth = 64;
+
+}  // namespace uidata
 
 class CPluginBase {
 public:
@@ -84,7 +97,8 @@ public:
     // Routes `data` (not null): to the plug-in named in "_SPECIFY_PLUGIN" if it
     // has a handler, else to every plug-in on the route of "_CALL_METHOD", in
     // order. Both keys are read before any handler runs. May be re-entered
-    // from a handler.
+    // from a handler, up to uidata::kMaxRoutingDepth levels; a deeper request
+    // is dropped.
     virtual void HandleRequest(CUIData* data);
     // Passes `data` and this plug-in's name to the send function, if one is set.
     virtual void SendData(CUIData* data);
@@ -136,7 +150,8 @@ private:
 // The handler that AttachHost registers: unpacks the task item and the
 // handle-result bag of a routed request and dispatches its method on the
 // plug-in given as `context`. A request without a method gets
-// "_RESULT_PARAM_CONTINUE" false in its handle-result bag instead. Returns 0.
+// "_RESULT_PARAM_CONTINUE" false in its handle-result bag instead. A null
+// context or request is ignored. Returns 0.
 int UIDATA_CALL OnHostCallback(void* context, const char* pluginName, CUIData* data);
 
 #endif

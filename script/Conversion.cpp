@@ -12,9 +12,10 @@
 
 namespace {
 
+using script::kMaxJsonValues;
 using script::kMaxNestingDepth;
 
-void ConvertValue(lua_State* L, Json::Value& target, int index, int depth);
+void ConvertValue(lua_State* L, Json::Value& target, int index, int depth, std::size_t& valuesLeft);
 
 // The member `name` of `object`, reset to null: of two entries that give one
 // name, the later replaces the earlier.
@@ -36,27 +37,33 @@ Json::Value* SlotForEntry(lua_State* L, Json::Value& target) {
     return nullptr;
 }
 
-void ConvertTable(lua_State* L, Json::Value& target, int index, int depth) {
-    // Room first: the refusal's error message needs a free slot too.
-    luaL_checkstack(L, 2, "converting a nested table");
+void ConvertTable(lua_State* L, Json::Value& target, int index, int depth, std::size_t& valuesLeft) {
+    // Room first: a key, a value and the error message of a refusal.
+    luaL_checkstack(L, 3, "converting a nested table");
     if (depth > kMaxNestingDepth)
         luaL_error(L, "table nested deeper than %d levels (or containing itself)", kMaxNestingDepth);
     lua_pushnil(L);  /* first key */
     while (lua_next(L, index) != 0) {  /* key at -2, value at -1 */
         if (Json::Value* slot = SlotForEntry(L, target))
-            ConvertValue(L, *slot, lua_gettop(L), depth);
+            ConvertValue(L, *slot, lua_gettop(L), depth, valuesLeft);
         lua_pop(L, 1);  /* the value; the key stays for lua_next */
     }
 }
 
-// `index` is absolute; `depth` counts the tables around the value.
-void ConvertValue(lua_State* L, Json::Value& target, int index, int depth) {
+// `index` is absolute; `depth` counts the tables around the value;
+// `valuesLeft` is what the conversion may still build.
+void ConvertValue(lua_State* L, Json::Value& target, int index, int depth, std::size_t& valuesLeft) {
+    // Nesting alone does not bound the size: t = {t, t} doubles it with every level.
+    if (valuesLeft == 0)
+        luaL_error(L, "table expands to more than %d JSON values (a table held in several places counts in each)",
+                   static_cast<int>(kMaxJsonValues));
+    --valuesLeft;
     switch (lua_type(L, index)) {
         case LUA_TNIL: target = Json::Value(); break;
         case LUA_TBOOLEAN: target = Json::Value(lua_toboolean(L, index) != 0); break;
         case LUA_TNUMBER: target = Json::Value(static_cast<double>(lua_tonumber(L, index))); break;
         case LUA_TSTRING: target = Json::Value(lua_tostring(L, index)); break;
-        case LUA_TTABLE: ConvertTable(L, target, index, depth + 1); break;
+        case LUA_TTABLE: ConvertTable(L, target, index, depth + 1, valuesLeft); break;
         default: break;  // userdata, functions and threads have no JSON form
     }
 }
@@ -137,7 +144,8 @@ void ScriptValueToJson(lua_State* L, Json::Value& target, int index) {
     // A relative position below the bottom holds no value, like one above the
     // top; turned absolute it would name no slot (0) or another value (< 0).
     if (absolute < 1) return;
-    ConvertValue(L, target, absolute, 0);
+    std::size_t valuesLeft = kMaxJsonValues;
+    ConvertValue(L, target, absolute, 0, valuesLeft);
 }
 
 int PushJsonToScript(lua_State* L, const Json::Value& value) {

@@ -15,11 +15,14 @@
 // table of fields.
 //
 // Values nest at most kMaxNestingDepth containers deep; deeper values, which
-// includes every table that contains itself, are refused. Both conversions
+// includes every table that contains itself, are refused, and a Lua value
+// converts to at most kMaxJsonValues JSON values (a table that holds the same
+// table many times expands once per use). Both conversions
 // signal a refusal or a memory error by raising a Lua error (and jsoncpp may
 // throw std::bad_alloc), so call them in protected mode (lua_cpcall), with no
 // object that has a destructor alive across the call: Lua unwinds with longjmp.
 
+#include <cstddef>
 #include <string>
 
 #include <json/value.h>
@@ -31,6 +34,30 @@ namespace script {
 // The deepest nesting either conversion accepts: 1000 containers, the common
 // limit of Lua JSON encoders.
 constexpr int kMaxNestingDepth = 1000;
+
+// The most JSON values (containers, members and elements, the value itself)
+// one ScriptValueToJson builds: about 200 MB of jsoncpp values at the most,
+// far above any configuration, whose lists hold hundreds of names.
+constexpr std::size_t kMaxJsonValues = 2'000'000;
+
+// The budget of one CallScriptFunction call. A script that runs longer, or
+// whose Lua state would need more memory, fails its call: a configuration
+// mistake (an endless loop, a table that grows without end) must not hang or
+// exhaust the host process. A host may change both through the environment
+// before the call: a whole number from 1 up in the variable replaces the
+// default; anything else leaves the default in force.
+struct ScriptLimits {
+    unsigned timeLimitMs;          // from the start of the call, closing the state included
+    std::size_t memoryLimitBytes;  // what the Lua state may hold at any one time
+};
+
+constexpr unsigned kDefaultTimeLimitMs = 5000;          // the example configuration takes about 1 ms
+constexpr std::size_t kDefaultMemoryLimitMB = 256;      // well below what a 32-bit process can spare
+constexpr char kTimeLimitVariable[] = "UIDATA_SCRIPT_TIME_LIMIT_MS";
+constexpr char kMemoryLimitVariable[] = "UIDATA_SCRIPT_MEMORY_LIMIT_MB";
+
+// The limits the next call runs with.
+ScriptLimits CurrentScriptLimits();
 
 }  // namespace script
 
@@ -58,8 +85,16 @@ int PushJsonToScript(lua_State* L, const Json::Value& value);
 // JSON string, a table merged in by ScriptValueToJson; any other result leaves
 // `result` unchanged. Values the script's top-level code returns are ignored.
 // Returns false on any failure (file missing or unreadable, syntax or runtime
-// error, function missing, path too long, arguments or result refused, no
-// memory); `result` is then replaced by a JSON string with the reason.
+// error, function missing, path too long, a path or name with a zero byte,
+// arguments or result refused, time or memory limit reached, no memory);
+// `result` is then replaced by a JSON string with the reason.
+//
+// The script cannot end or alter the host process: os.exit fails the call,
+// os.setlocale only answers queries (a change of the process's locale is
+// refused as a request that cannot be honoured, nil), and the functions that
+// would remove the time limit or reach finalizers, which run beyond its reach
+// (debug.sethook, getmetatable, setmetatable, getregistry, getfenv, setfenv,
+// and newproxy), fail the call too. The metatable of file handles is locked.
 bool CallScriptFunction(const std::string& scriptPath, const std::string& functionName,
                         const Json::Value& args, Json::Value& result, bool completePath);
 

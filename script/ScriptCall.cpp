@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <memory>
 
 #include <lua.hpp>
@@ -7,9 +8,13 @@
 #include "platform/Platform.h"
 #include "script/LuaText.h"
 #include "script/ScriptBridge.h"
+#include "script/ScriptBudget.h"
+#include "script/ScriptLibraries.h"
 #include "script/ScriptState.h"
 
 namespace {
+
+constexpr char kNoMemory[] = "not enough memory";
 
 // What the protected part of a call works on. Plain data only: a Lua error
 // unwinds through RunProtected with longjmp.
@@ -18,7 +23,7 @@ struct ScriptCall {
     const char* functionName;
     const Json::Value* args;
     Json::Value* result;
-    bool librariesOpened;     // luaL_openlibs has returned
+    bool librariesOpened;     // the standard libraries are open
     char exceptionText[256];  // what() of a C++ exception caught inside
 };
 
@@ -54,7 +59,7 @@ void ReadResult(lua_State* L, Json::Value& result) {
 }
 
 void RunCall(lua_State* L, ScriptCall& call) {
-    luaL_openlibs(L);
+    script::OpenScriptLibraries(L);
     call.librariesOpened = true;
     if (luaL_loadfile(L, call.path) != 0) lua_error(L);  /* the load error is on top */
     lua_call(L, 0, 0);  /* the top-level code; whatever it returns is dropped */
@@ -153,34 +158,65 @@ bool FullScriptPath(const std::string& scriptPath, bool completePath, std::strin
     return true;
 }
 
+// A zero byte would cut the text where the C library reads it, naming
+// another file or function than the one given.
+bool HasZeroByte(const std::string& text) { return text.find('\0') != std::string::npos; }
+
+// Why a call ended with `status`, from the error on top of the stack.
+std::string FailureText(lua_State* L, int status, const script::ScriptBudget& budget) {
+    std::string text = DescribeError(L);
+    if (status == LUA_ERRMEM && budget.MemoryRefused())
+        text += " (a script call may use at most " + std::to_string(budget.Limits().memoryLimitBytes >> 20) +
+                " MB; " + script::kMemoryLimitVariable + " sets it)";
+    return text;
+}
+
+bool Fail(Json::Value& result, const std::string& text) {
+    result = Json::Value(text);
+    return false;
+}
+
+bool RunScriptCall(const std::string& scriptPath, const std::string& functionName, const Json::Value& args,
+                   Json::Value& result, bool completePath) {
+    if (HasZeroByte(scriptPath)) return Fail(result, "script path contains a zero byte");
+    if (HasZeroByte(functionName)) return Fail(result, "function name contains a zero byte");
+    std::string path;
+    if (!FullScriptPath(scriptPath, completePath, path)) return Fail(result, path);
+    // Declared before the state, which it must outlive.
+    script::ScriptBudget budget(script::CurrentScriptLimits());
+    std::unique_ptr<lua_State, LuaStateCloser> state(script::NewScriptState());
+    if (!state) return Fail(result, "cannot create a Lua state: not enough memory");
+    budget.Install(state.get());
+    ScriptCall call{path.c_str(), functionName.c_str(), &args, &result, false, {}};
+    const int status = lua_cpcall(state.get(), &RunProtected, &call);
+    if (status == 0) return true;
+    result = Json::Value();  // what the call built so far goes before the error text is made
+    Fail(result, FailureText(state.get(), status, budget));
+    if (!call.librariesOpened) lua_cpcall(state.get(), &KeepStandardStreamsOpen, nullptr);
+    return false;
+}
+
 std::string FindHostDirectory() {
-    std::string directory = platform::ExecutablePath();
-    const size_t separator = directory.find_last_of(platform::kPathSeparator);
-    if (separator != std::string::npos) directory.erase(separator);
-    return directory;
+    const std::string executable = platform::ExecutablePath();
+    return executable.empty() ? executable : platform::DirectoryOf(executable);
 }
 
 }  // namespace
 
 bool CallScriptFunction(const std::string& scriptPath, const std::string& functionName,
                         const Json::Value& args, Json::Value& result, bool completePath) {
-    std::string path;
-    if (!FullScriptPath(scriptPath, completePath, path)) {
-        result = Json::Value(path);
+    try {
+        return RunScriptCall(scriptPath, functionName, args, result, completePath);
+    } catch (const std::bad_alloc&) {
+        // Out of memory in jsoncpp, with the partial result as the likely cause:
+        // drop it first, then report in a text that needs no new string.
+        result = Json::Value();
+        try {
+            result = Json::Value(kNoMemory);
+        } catch (const std::bad_alloc&) {
+        }
         return false;
     }
-    std::unique_ptr<lua_State, LuaStateCloser> state(script::NewScriptState());
-    if (!state) {
-        result = Json::Value("cannot create a Lua state: not enough memory");
-        return false;
-    }
-    ScriptCall call{path.c_str(), functionName.c_str(), &args, &result, false, {}};
-    if (lua_cpcall(state.get(), &RunProtected, &call) != 0) {
-        result = Json::Value(DescribeError(state.get()));
-        if (!call.librariesOpened) lua_cpcall(state.get(), &KeepStandardStreamsOpen, nullptr);
-        return false;
-    }
-    return true;
 }
 
 std::string GetHostDirectory() {

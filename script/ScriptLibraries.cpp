@@ -1,0 +1,105 @@
+#include "script/ScriptLibraries.h"
+
+#include <cstring>
+
+#include <lua.hpp>
+
+namespace script {
+namespace {
+
+struct Withdrawn {
+    const char* library;  // null: the base library
+    const char* name;
+    const char* reason;
+};
+
+// Finalizers (__gc of userdata) run with Lua's hooks off, so a looping one
+// would hold the call for ever: a script must not be able to attach one.
+constexpr char kFinalizers[] = "it would reach finalizers, which no time limit stops";
+
+constexpr Withdrawn kWithdrawn[] = {
+    {"os", "exit", "it would end the host process"},
+    {"debug", "sethook", "it would remove the time limit"},
+    {"debug", "getmetatable", kFinalizers},
+    {"debug", "setmetatable", kFinalizers},
+    {"debug", "getregistry", kFinalizers},
+    {"debug", "getfenv", kFinalizers},
+    {"debug", "setfenv", kFinalizers},
+    {nullptr, "newproxy", kFinalizers},
+};
+
+// Stands in for a withdrawn function; upvalues: its full name and the reason.
+int FailWithdrawn(lua_State* L) {
+    return luaL_error(L, "%s is not available in a configuration script: %s",
+                      lua_tostring(L, lua_upvalueindex(1)), lua_tostring(L, lua_upvalueindex(2)));
+}
+
+// os.setlocale without a locale asks, as before. A change would alter the
+// locale of the whole host process, its number formatting among others, so it
+// is refused the way setlocale refuses a locale it cannot set: with nil. The
+// locale already in force is granted. Upvalue: the library's os.setlocale.
+int QueryLocale(lua_State* L) {
+    const bool change = !lua_isnoneornil(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));  /* the library's function */
+    lua_pushnil(L);                         /* no locale: a query */
+    lua_pushvalue(L, 2);                    /* the category, checked as before */
+    lua_call(L, 2, 1);                      /* the current locale's name */
+    if (!change) return 1;
+    const char* current = lua_tostring(L, -1);
+    const char* wanted = lua_tostring(L, 1);
+    if (current == nullptr || wanted == nullptr || std::strcmp(current, wanted) != 0) lua_pushnil(L);
+    return 1;
+}
+
+// Pushes the table of `library` (the globals for the base library), or nil.
+void PushLibrary(lua_State* L, const char* library) {
+    if (library == nullptr)
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+    else
+        lua_getfield(L, LUA_GLOBALSINDEX, library);
+}
+
+void Withdraw(lua_State* L, const Withdrawn& entry) {
+    PushLibrary(L, entry.library);  /* the library */
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    if (entry.library != nullptr)
+        lua_pushfstring(L, "%s.%s", entry.library, entry.name);  /* the full name */
+    else
+        lua_pushstring(L, entry.name);
+    lua_pushstring(L, entry.reason);
+    lua_pushcclosure(L, &FailWithdrawn, 2);  /* the stand-in */
+    lua_setfield(L, -2, entry.name);         /* library[name] = stand-in */
+    lua_pop(L, 1);                           /* the library */
+}
+
+void ReplaceSetLocale(lua_State* L) {
+    lua_getfield(L, LUA_GLOBALSINDEX, "os");  /* os */
+    lua_getfield(L, -1, "setlocale");         /* the library's os.setlocale */
+    lua_pushcclosure(L, &QueryLocale, 1);
+    lua_setfield(L, -2, "setlocale");         /* os.setlocale = QueryLocale */
+    lua_pop(L, 1);                            /* os */
+}
+
+// getmetatable(io.stdout) would give the metatable of every file handle,
+// whose __gc a script could replace with a Lua function.
+void LockFileHandles(lua_State* L) {
+    luaL_getmetatable(L, LUA_FILEHANDLE);  /* the metatable of file handles */
+    lua_pushliteral(L, "locked");
+    lua_setfield(L, -2, "__metatable");    /* what getmetatable gives instead */
+    lua_pop(L, 1);
+}
+
+}  // namespace
+
+void OpenScriptLibraries(lua_State* L) {
+    luaL_openlibs(L);
+    luaL_checkstack(L, 4, "opening the libraries");
+    for (const Withdrawn& entry : kWithdrawn) Withdraw(L, entry);
+    ReplaceSetLocale(L);
+    LockFileHandles(L);
+}
+
+}  // namespace script
