@@ -8,12 +8,20 @@
 
 namespace {
 
+// Width and precision have at most this many digits: a number then prints in
+// at most about 1,300 characters ("%.999f" of 1e308), where "%2147483647f"
+// would ask for 2 GiB.
+constexpr size_t kMaxFieldDigits = 3;
+
 // True when `format` holds exactly one conversion and it takes a double
 // (%f %F %e %E %g %G %a %A, with flags, a width, a precision and an optional
 // l), so that passing one double to snprintf is well defined. "%%" is text.
 bool IsSingleFloatFormat(const std::string& format) {
-    const auto skipDigits = [&format](size_t i) {
+    bool fieldsFit = true;
+    const auto skipDigits = [&format, &fieldsFit](size_t i) {
+        const size_t start = i;
         while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i]))) ++i;
+        if (i - start > kMaxFieldDigits) fieldsFit = false;
         return i;
     };
     if (format.find('\0') != std::string::npos) return false;  // snprintf would stop there
@@ -28,7 +36,7 @@ bool IsSingleFloatFormat(const std::string& format) {
         if (i >= format.size() || std::strchr("fFeEgGaA", format[i]) == nullptr) return false;
         ++conversions;
     }
-    return conversions == 1;
+    return conversions == 1 && fieldsFit;
 }
 
 std::string FormatNumber(double number, const std::string& format) {

@@ -22,7 +22,8 @@ public:
 
     // The member `key` of the viewed object as text: a string member as it is,
     // a boolean as "true" or "false", a number printed with `format`, which
-    // must hold exactly one floating-point conversion such as "%.3lf".
+    // must hold exactly one floating-point conversion such as "%.3lf", with a
+    // width and a precision of at most three digits.
     // Empty for a missing member, a null, array or object member, a value that
     // is not an object, or a format that is not of that shape.
     std::string GetValue(std::string key, std::string format) const;

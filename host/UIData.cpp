@@ -1,12 +1,23 @@
 #include "host/UIData.h"
 
 #include <map>
+#include <set>
 #include <variant>
 
 struct CUIData::Store {
     using Value = std::variant<std::string, bool, std::shared_ptr<Store>>;
     // std::less<> lets lookups take the caller's key without building a string.
     std::map<std::string, Value, std::less<>> entries;
+
+    Store() = default;
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+    ~Store();
+
+    // Whether `store` is this data or stands anywhere among the bags it holds.
+    bool Reaches(const Store* store) const;
+    // Moves the bags that only this data holds to `orphans`.
+    void ReleaseOrphans(std::vector<std::shared_ptr<Store>>& orphans);
 
     // A key that already holds a value of the same kind is assigned in place,
     // so that a string keeps the room it has. try_emplace leaves `value`
@@ -23,6 +34,39 @@ struct CUIData::Store {
         return it == entries.end() ? nullptr : std::get_if<T>(&it->second);
     }
 };
+
+// Bags nest without a bound (a chain of a million is a few lines of code), so
+// neither walk recurses: each keeps its own list of the bags still to visit.
+CUIData::Store::~Store() {
+    std::vector<std::shared_ptr<Store>> orphans;
+    ReleaseOrphans(orphans);
+    while (!orphans.empty()) {
+        const std::shared_ptr<Store> orphan = std::move(orphans.back());
+        orphans.pop_back();
+        orphan->ReleaseOrphans(orphans);  // so that its destruction goes no deeper
+    }
+}
+
+void CUIData::Store::ReleaseOrphans(std::vector<std::shared_ptr<Store>>& orphans) {
+    for (auto& entry : entries) {
+        auto* shared = std::get_if<std::shared_ptr<Store>>(&entry.second);
+        if (shared != nullptr && shared->use_count() == 1) orphans.push_back(std::move(*shared));
+    }
+}
+
+bool CUIData::Store::Reaches(const Store* store) const {
+    std::vector<const Store*> pending{this};
+    std::set<const Store*> visited;
+    while (!pending.empty()) {
+        const Store* next = pending.back();
+        pending.pop_back();
+        if (next == store) return true;
+        if (!visited.insert(next).second) continue;  // shared twice: seen already
+        for (const auto& entry : next->entries)
+            if (const auto* shared = std::get_if<std::shared_ptr<Store>>(&entry.second)) pending.push_back(shared->get());
+    }
+    return false;
+}
 
 CUIData::CUIData() : m_store(std::make_shared<Store>()) {}
 
@@ -41,6 +85,9 @@ void CUIData::SetData(const std::string& key, bool value) {
 }
 
 void CUIData::SetDataShared(const std::string& key, CUIData& value) {
+    // A bag inside itself would keep itself alive for good. Only data that
+    // something else holds can be among the bags `value` holds.
+    if (value.m_store == m_store || (m_store.use_count() > 1 && value.m_store->Reaches(m_store.get()))) return;
     m_store->Set(key, value.m_store);
 }
 

@@ -7,7 +7,8 @@
 // A bag is a handle on reference-counted data. SetDataShared and GetDataShared
 // make two handles share one data, never copying it: a write through either
 // handle is seen through the other, and the data lives until its last handle is
-// destroyed. Bags are not copyable; sharing is always explicit.
+// destroyed. Bags are not copyable; sharing is always explicit. Bags may nest
+// to any depth: neither sharing nor destroying recurses.
 //
 // Not thread-safe: a bag and every bag sharing its data belong to one thread at
 // a time.
@@ -31,6 +32,8 @@ public:
     void SetData(const std::string& key, const char* value);  // null stores ""
     void SetData(const std::string& key, bool value);
     // The entry shares `value`'s data; later writes through `value` show here.
+    // Refused, changing nothing, when `value` shares this bag's data or holds
+    // it at any depth: the bag would hold itself and never be freed.
     void SetDataShared(const std::string& key, CUIData& value);
 
     // If `key` holds a bag, makes `out` share that bag's data (dropping what

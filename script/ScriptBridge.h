@@ -36,8 +36,10 @@ namespace script {
 constexpr int kMaxNestingDepth = 1000;
 
 // The most JSON values (containers, members and elements, the value itself)
-// one ScriptValueToJson builds: about 200 MB of jsoncpp values at the most,
-// far above any configuration, whose lists hold hundreds of names.
+// one ScriptValueToJson builds: far above any configuration, whose lists hold
+// hundreds of names, and at most about 350 MB of jsoncpp values in a 64-bit
+// process (measured on tables of numbers, of members and of shared tables),
+// about half that in a 32-bit one.
 constexpr std::size_t kMaxJsonValues = 2'000'000;
 
 // The budget of one CallScriptFunction call. A script that runs longer, or

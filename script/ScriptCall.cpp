@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <exception>
-#include <new>
 #include <memory>
 
 #include <lua.hpp>
@@ -207,13 +206,14 @@ bool CallScriptFunction(const std::string& scriptPath, const std::string& functi
                         const Json::Value& args, Json::Value& result, bool completePath) {
     try {
         return RunScriptCall(scriptPath, functionName, args, result, completePath);
-    } catch (const std::bad_alloc&) {
-        // Out of memory in jsoncpp, with the partial result as the likely cause:
-        // drop it first, then report in a text that needs no new string.
+    } catch (const std::exception&) {
+        // Out of memory (std::bad_alloc, or jsoncpp's own error for a failed
+        // malloc), most likely for a huge partial result: drop that first.
         result = Json::Value();
         try {
             result = Json::Value(kNoMemory);
-        } catch (const std::bad_alloc&) {
+        } catch (const std::exception&) {
+            // Not even that: the result stays null.
         }
         return false;
     }

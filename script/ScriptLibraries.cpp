@@ -40,6 +40,7 @@ int FailWithdrawn(lua_State* L) {
 // locale already in force is granted. Upvalue: the library's os.setlocale.
 int QueryLocale(lua_State* L) {
     const bool change = !lua_isnoneornil(L, 1);
+    lua_settop(L, 2);                       /* the locale and the category */
     lua_pushvalue(L, lua_upvalueindex(1));  /* the library's function */
     lua_pushnil(L);                         /* no locale: a query */
     lua_pushvalue(L, 2);                    /* the category, checked as before */

@@ -15,9 +15,17 @@ add_library(uidata_lua51 STATIC)
 foreach(_uidata_name IN ITEMS
     lapi lcode ldebug ldo ldump lfunc lgc llex lmem lobject lopcodes lparser lstate lstring
     ltable ltm lundump lvm lzio
-    lauxlib lbaselib ldblib liolib lmathlib loslib ltablib lstrlib loadlib linit)
+    lauxlib lbaselib ldblib liolib lmathlib loslib ltablib loadlib linit)
   target_sources(uidata_lua51 PRIVATE "${_uidata_lua_src}/${_uidata_name}.c")
 endforeach()
+# The string library with a bound on the pattern matcher's C recursion.
+include(${CMAKE_CURRENT_LIST_DIR}/LuaMatchDepth.cmake)
+set(_uidata_lstrlib "${CMAKE_BINARY_DIR}/third_party/lua-patched/lstrlib.c")
+uidata_patch_lua_match_depth("${_uidata_lua_src}/lstrlib.c" "${_uidata_lstrlib}")
+target_sources(uidata_lua51 PRIVATE "${_uidata_lstrlib}")
+target_include_directories(uidata_lua51 PRIVATE "${_uidata_lua_src}")
+# Tests that need the bound know it is there.
+target_compile_definitions(uidata_lua51 INTERFACE UIDATA_LUA_MATCH_DEPTH_BOUNDED)
 
 # Only the public headers are visible to users, as with an installed Lua.
 set(_uidata_lua_include "${CMAKE_BINARY_DIR}/third_party/lua-include")

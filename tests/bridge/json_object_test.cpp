@@ -98,6 +98,19 @@ TEST(JsonObjectTest, FormatsAHugeNumberInFull) {
     EXPECT_EQ(text.substr(309), ".000");
 }
 
+// A width or a precision of three digits at most: "%2147483647f" would make
+// a 2 GiB string, more than a 32-bit process can give.
+TEST(JsonObjectTest, LimitsWhatAFormatMayProduce) {
+    const Json::Value value = ParseJson("{\"huge\": 1e308}");
+    const CJsonObject object(value);
+    EXPECT_EQ(object.GetValue("huge", "%999.0f").size(), 999u);
+    EXPECT_EQ(object.GetValue("huge", "%.999f").size(), 309u + 1 + 999);
+    for (const char* format : {"%1000f", "%.1000f", "%2147483647f", "%.2147483647f", "%-99999999999999999999f"}) {
+        SCOPED_TRACE(format);
+        EXPECT_EQ(object.GetValue("huge", format), "");
+    }
+}
+
 // A format is used only when it takes exactly one double; anything else
 // would make printf read an argument that is not there.
 TEST(JsonObjectTest, RefusesFormatsThatDoNotTakeOneDouble) {

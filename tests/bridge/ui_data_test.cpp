@@ -142,6 +142,54 @@ TEST(UIDataTest, BagCanTakeTheBagItHoldsInPlaceOfItsOwnData) {
     EXPECT_EQ(bag.GetKeys(), std::vector<std::string>{"name"});
 }
 
+// A bag shared into itself, or into a bag it holds, would hold itself: none
+// of the bags of that circle would ever be freed.
+TEST(UIDataTest, RefusesToShareABagIntoItself) {
+    CUIData top;
+    CUIData middle;
+    CUIData bottom;
+    top.SetDataShared("middle", middle);
+    middle.SetDataShared("bottom", bottom);
+    CUIData alias;
+    ASSERT_TRUE(top.GetDataShared("middle", alias));  // another handle on middle's data
+    struct {
+        const char* what;
+        CUIData& into;
+        CUIData& value;
+    } const kRefused[] = {
+        {"itself", top, top},
+        {"itself through another handle", alias, middle},
+        {"the bag that holds it", middle, top},
+        {"a bag two levels up", bottom, top},
+    };
+    for (const auto& c : kRefused) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> keys = c.into.GetKeys();
+        c.into.SetDataShared("circle", c.value);
+        EXPECT_EQ(c.into.GetKeys(), keys);
+    }
+    // The same bag in two places is no circle.
+    top.SetDataShared("bottom too", bottom);
+    CUIData taken;
+    EXPECT_TRUE(top.GetDataShared("bottom too", taken));
+}
+
+// A chain of bags a million deep: destroying it must not take a stack frame
+// per level.
+TEST(UIDataTest, DestroysBagsNestedAMillionDeep) {
+    auto head = std::make_unique<CUIData>();
+    for (int level = 0; level < 1000000; ++level) {
+        auto outer = std::make_unique<CUIData>();
+        outer->SetDataShared("next", *head);
+        head = std::move(outer);
+    }
+    CUIData kept;  // a handle held elsewhere keeps its part of the chain
+    ASSERT_TRUE(head->GetDataShared("next", kept));
+    head.reset();
+    CUIData next;
+    EXPECT_TRUE(kept.GetDataShared("next", next));
+}
+
 // Plug-ins pass their own bag types, derived from CUIData, where a bag is
 // shared.
 TEST(UIDataTest, DerivedBagsShareLikeAnyOther) {

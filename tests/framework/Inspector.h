@@ -109,11 +109,12 @@ std::string Trace(const CUIData& data);
 void MakeRequest(CUIData& request, const std::string& specifiedPlugin, const std::string& method);
 
 // Tests of a host plug-in and the children registered with it; the send log
-// starts empty.
+// starts empty. Open, so that tables of cases can act on it.
 class HostTest : public testing::Test {
 protected:
     HostTest();
 
+public:
     void Subscribe(const std::string& name, std::set<std::string> methods);
     // Registers `name` as a child that `receiver` stands for and subscribes it.
     void Join(const std::string& name, Receiver& receiver, const std::set<std::string>& methods);

@@ -176,6 +176,12 @@ TEST_F(FrameworkAttach, CallbackWithoutContextLeavesTheRequestAlone) {
     EXPECT_EQ(BagToText(request), R"({"_HANDLE_RESULT":{"_RESULT_PARAM_CONTINUE":true}})");
 }
 
+TEST_F(FrameworkAttach, CallbackWithoutRequestDoesNothing) {
+    Inspector plugin("child");
+    EXPECT_EQ(OnHostCallback(&plugin, "child", nullptr), 0);
+    EXPECT_THAT(plugin.calls, IsEmpty());
+}
+
 TEST_F(FrameworkAttach, CallbackFindsThePluginByContextAlone) {
     for (const char* pluginName : {"someone-else", "", "child"}) {
         SCOPED_TRACE(std::string("named \"") + pluginName + "\"");

@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -129,6 +130,88 @@ TEST_F(FrameworkRouting, RequestFromInsideAHandlerIsRoutedBeforeTheOuterOneGoesO
     Join("C", c, {"outer", "inner"});
     host.BuildMethodRoutes();
     EXPECT_EQ(Route("", "outer"), "A:a;inner{B:b;C:c;}C:c;");
+}
+
+// A handler may change the registry of the plug-in that routes it: the
+// request goes on along the route it started with (whose names the handlers
+// are given), and the next request sees the change.
+struct RegistryChange {
+    const char* what;
+    void (*change)(HostTest& test, Receiver& d);  // made by A's handler, once
+    const char* during;                           // the trace of the request being routed
+    const char* after;                            // the trace of the next one
+};
+
+const RegistryChange kRegistryChanges[] = {
+    {"rebuild twice",
+     [](HostTest& test, Receiver&) {
+         test.host.BuildMethodRoutes();
+         test.host.BuildMethodRoutes();
+     },
+     "A:a;B:b;C:c;", "A:a;B:b;C:c;"},
+    {"subscribe and rebuild",
+     [](HostTest& test, Receiver& d) {
+         test.Join("D", d, {"quote"});
+         test.host.BuildMethodRoutes();
+     },
+     "A:a;B:b;C:c;", "A:a;B:b;C:c;D:d;"},
+    {"register again", [](HostTest& test, Receiver&) { test.host.RegisterPlugin("B", &OtherReceiverHandler, &test.b); },
+     "A:a;B:b/other;C:c;", "A:a;B:b/other;C:c;"},
+    // A reload drops every context, so nobody else is delivered to.
+    {"reload and rebuild",
+     [](HostTest& test, Receiver&) {
+         EXPECT_TRUE(test.files.Load(test.host, "A = true, B = true, C = true", "", "C = 1, B = 2"));
+         test.host.BuildMethodRoutes();
+     },
+     "A:a;", ""},
+};
+
+class FrameworkRoutingChange : public FrameworkRouting, public testing::WithParamInterface<RegistryChange> {};
+
+TEST_P(FrameworkRoutingChange, HandlersMayChangeTheRegistryWhileTheirRequestIsRouted) {
+    const RegistryChange& change = GetParam();
+    Configure("A = true, B = true, C = true, D = true", "", "A = 1, B = 2, C = 3, D = 4");
+    Receiver d{"d"};
+    bool changed = false;
+    a.action = [&](CUIData&) {
+        if (!std::exchange(changed, true)) change.change(*this, d);
+    };
+    Join("A", a, {"quote"});
+    Join("B", b, {"quote"});
+    Join("C", c, {"quote"});
+    host.BuildMethodRoutes();
+    EXPECT_EQ(Route("", "quote"), change.during);
+    EXPECT_EQ(Route("", "quote"), change.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, FrameworkRoutingChange, testing::ValuesIn(kRegistryChanges),
+                         [](const testing::TestParamInfo<RegistryChange>& info) {
+                             std::string name = info.param.what;
+                             for (char& letter : name)
+                                 if (letter == ' ') letter = '_';
+                             return name;
+                         });
+
+// A handler that hands its own request back to its host would recurse until
+// the stack is gone; past the bound the request reaches nobody, and the
+// levels below finish their routes.
+TEST_F(FrameworkRouting, NestingBeyondTheBoundIsDropped) {
+    Configure("A = true, B = true", "", "A = 1, B = 2");
+    int levels = 0;
+    a.action = [&](CUIData& request) {
+        ++levels;
+        host.HandleRequest(&request);
+    };
+    Join("A", a, {"quote"});
+    Join("B", b, {"quote"});
+    host.BuildMethodRoutes();
+    const std::string trace = Route("", "quote");
+    EXPECT_EQ(levels, uidata::kMaxRoutingDepth);
+    std::string expected;
+    for (int level = 0; level < uidata::kMaxRoutingDepth; ++level) expected = "A:a;" + expected + "B:b;";
+    EXPECT_EQ(trace, expected);
+    levels = 0;
+    EXPECT_EQ(Route("", "quote"), expected);  // the bound counts the nesting, not the requests
 }
 
 TEST_F(FrameworkRouting, RegisteredPluginIsReachedByNameWithoutSubscriptionOrOrder) {

@@ -4,6 +4,7 @@
 //
 //   create                  create() with null arguments
 //   create-args             create() with non-null first and second arguments
+//   create-null-entry       create() without a place for the entry function
 //   send | send-null        set the manager's send function, or clear it
 //   attach MODULE NAME [METHOD...]   load a child plug-in module, create the
 //                           child NAME and attach it to the manager
@@ -11,8 +12,12 @@
 //   subscribe NAME [METHOD...]
 //   build                   BuildMethodRoutes
 //   request JSON            hand a request to the entry function
+//   request-null            hand the entry function a null request
 //   reload SCRIPT           LoadPluginConfig again
 //   race THREADS            first calls of create from many threads at once
+//
+// Fixture modules find the module through the environment variable
+// UIDATA_TEST_MODULE, which the test host sets to MODULE.
 
 #include <fstream>
 #include <iostream>
@@ -26,6 +31,7 @@
 #include "platform/Platform.h"
 #include "pluginbase/PluginBase.h"
 #include "tests/support/BagText.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -72,6 +78,10 @@ public:
     void Run(const std::string& command, std::istringstream& words) {
         if (command == "create" || command == "create-args") {
             Create(command == "create-args");
+        } else if (command == "create-null-entry") {
+            Print("create without entry manager=" + Id(m_create(nullptr, nullptr, nullptr)));
+        } else if (command == "request-null") {
+            Print("null request returned " + std::to_string(m_entry(nullptr, nullptr)));
         } else if (command == "send" || command == "send-null") {
             const PluginDataFunc send = command == "send" ? &RecordSend : nullptr;
             m_manager->SetSendFunction(send);
@@ -115,8 +125,11 @@ private:
         static const char name[] = "ignored";
         m_manager = withArguments ? m_create(name, &TestCallback, &entry) : m_create(nullptr, nullptr, &entry);
         m_entry = entry;
-        Print("create manager=" + Id(m_manager) + " entry=" + Id(reinterpret_cast<const void*>(entry)) +
-              " name=" + m_manager->GetPluginName());
+        // Numbered in this order: the operands of one expression may be evaluated in any.
+        const std::string entryId = Id(reinterpret_cast<const void*>(entry));
+        const std::string managerId = Id(m_manager);
+        Print("create manager=" + managerId + " entry=" + entryId +
+              " name=" + (m_manager != nullptr ? m_manager->GetPluginName() : "(none)"));
     }
 
     void Attach(std::istringstream& words) {
@@ -172,6 +185,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: test_host MODULE COMMANDS-FILE\n";
         return 2;
     }
+    const testsupport::ScopedEnvironment module("UIDATA_TEST_MODULE", argv[1]);
     const CreateFunc create = FindCreate(argv[1]);
     if (create == nullptr) return 2;
     std::ifstream commands(argv[2]);

@@ -5,8 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <iostream>
+
+#include "host/UIData.h"
 #include "platform/Platform.h"
+#include "pluginbase/PluginBase.h"
 #include "tests/module/ModuleScenario.h"
+#include "tests/support/BagText.h"
 
 namespace moduletest {
 namespace {
@@ -169,6 +174,80 @@ TEST(ModuleRouting, PostedHandleResultsTravelThroughTheManagersRouting) {
     EXPECT_THAT(LinesStartingWith(lines, "request returned").at(0),
                 HasSubstr("\"trace\":\"alpha:OnProcessRequest;alpha:OnProcessResponse;beta:OnProcessResponse;"
                           "beta:OnProcessRequest;\""));
+}
+
+// A child that rebuilds its host's routes while a request travels them.
+TEST(ModuleRouting, AChildThatRebuildsTheRoutesLeavesTheRequestOnItsWay) {
+    ModuleScenario scenario;
+    scenario.WriteConfig(Config("alpha = true, beta = true, gamma = true", "", "alpha = 1, beta = 2, gamma = 3"));
+    const auto lines = scenario.Run(
+        {"create", Attach("alpha"), Attach("beta"), Attach("gamma"), "build",
+         Request("{\"_CALL_METHOD\":\"method-process-request\",\"_TASKITEM_DATA\":{\"rebuild\":\"alpha\"}}")});
+    EXPECT_EQ(scenario.LastExitCode(), 0);
+    EXPECT_THAT(LinesStartingWith(lines, "request returned").at(0),
+                HasSubstr("\"trace\":\"alpha:OnProcessRequest;beta:OnProcessRequest;gamma:OnProcessRequest;\""));
+}
+
+// A child that posts, from its hook, a method it receives itself: the
+// nesting ends at the bound, and the client goes on.
+TEST(ModuleRouting, AChildThatPostsToItselfStopsAtTheNestingBound) {
+    ModuleScenario scenario;
+    scenario.WriteConfig(Config("alpha = true", "", "alpha = 1"));
+    const auto lines = scenario.Run(
+        {"create", Attach("alpha"), "build",
+         Request("{\"_CALL_METHOD\":\"method-process-request\","
+                 "\"_TASKITEM_DATA\":{\"echo\":\"method-process-response\"}}"),
+         Request("{\"_CALL_METHOD\":\"method-response\"}")});
+    ASSERT_EQ(scenario.LastExitCode(), 0);
+    EXPECT_EQ(LinesStartingWith(lines, "child alpha OnProcessResponse").size(),
+              static_cast<size_t>(uidata::kMaxRoutingDepth - 1));
+    EXPECT_EQ(LinesStartingWith(lines, "child alpha OnMethodResponse").size(), 1u);
+
+    // The stack each level takes: the framework's frames and the fixture's own.
+    CUIData returned;
+    std::string whyNot;
+    const std::string line = LinesStartingWith(lines, "request returned 0 data=").at(0);
+    ASSERT_TRUE(demo::ParseRequest(line.substr(line.find('{')), returned, whyNot)) << whyNot;
+    CUIData task;
+    ASSERT_TRUE(returned.GetDataShared("_TASKITEM_DATA", task));
+    const int levels = std::stoi(task.GetDataString("levels"));
+    ASSERT_EQ(levels, uidata::kMaxRoutingDepth);
+    const double bytesPerLevel = (std::stod(task.GetDataString("stack-first")) -
+                                  std::stod(task.GetDataString("stack-last"))) / (levels - 1);
+    std::cout << "stack per routing level: " << bytesPerLevel << " bytes\n";
+    testing::Test::RecordProperty("stack_bytes_per_routing_level", std::to_string(bytesPerLevel));
+    EXPECT_GT(bytesPerLevel, 0);
+}
+
+TEST(ModuleEntry, NullPointersAreIgnored) {
+    ModuleScenario scenario;
+    scenario.WriteConfig(Config("", Custom("rec", "fixture_recorder"), ""));
+    const auto lines = scenario.Run({"create-null-entry", "create", "request-null", ByName("rec")});
+    EXPECT_EQ(scenario.LastExitCode(), 0);
+    EXPECT_THAT(LinesStartingWith(lines, "create without entry"), ElementsAre("create without entry manager=null"));
+    EXPECT_EQ(CountLines(lines, "null request returned 0"), 1u);
+    EXPECT_EQ(CountLines(lines, "recorder handle rec@A method="), 1u);  // the module still works
+}
+
+// A plug-in module that calls the module's entry points while the manager
+// loads it, and hands it a request from its static destructor at exit.
+TEST(ModuleEntry, CallsFromInsideTheConstructionAndAfterTheDestructionAreRefused) {
+    ModuleScenario scenario;
+    scenario.WriteConfig(Config("", Custom("rec", "fixture_recorder") + Custom("reenter", "fixture_reentrant"),
+                                "rec = 1"));
+    const auto lines = scenario.Run({"create", "subscribe rec quote", "build", Request("{\"_CALL_METHOD\":\"quote\"}")});
+    EXPECT_EQ(scenario.LastExitCode(), 0);
+    EXPECT_THAT(LinesStartingWith(lines, "reentrant"),
+                ElementsAre("reentrant at load manager=null entry=set returned 0",
+                            "reentrant in createsubplugin manager=null entry=set returned 0",
+                            "reentrant late request returned 0"));
+    EXPECT_EQ(CountLines(lines, kCreated), 1u);
+#if !defined(_WIN32)
+    // Here the late request comes after the manager's destructor, so it reaches
+    // nobody. (Windows runs a module's destructors when it unloads it, and
+    // unloads the module loaded last first, while the manager still lives.)
+    EXPECT_EQ(CountLines(lines, "recorder handle rec@A method=quote"), 1u);
+#endif
 }
 
 TEST(ModuleConcurrency, RacingFirstCallsConstructTheManagerOnce) {

@@ -63,6 +63,25 @@ TEST(ExecutablePathTest, NamesThisProgramByItsFullPath) {
 #endif
 }
 
+// The host directory is the executable's directory; for a program in the
+// file system's root that is the root, not "no directory".
+TEST(DirectoryOfTest, KeepsTheRootAndDropsTheFileName) {
+    const std::string s(1, platform::kPathSeparator);
+    const struct {
+        std::string path;
+        std::string directory;
+    } kCases[] = {
+        {s + "opt" + s + "client" + s + "host.exe", s + "opt" + s + "client"},
+        {s + "host.exe", s},
+        {"C:" + s + "host.exe", "C:"},
+        {"host.exe", "host.exe"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(platform::DirectoryOf(c.path), c.directory);
+    }
+}
+
 TEST(NativeRelativePathTest, ScriptPathsInWindowsFormNameTheSameFileEverywhere) {
     const struct {
         std::string relative;
@@ -109,6 +128,8 @@ TEST(LoadModuleTest, AFailedLoadGivesThePlatformsReason) {
          kReasons.missingFile},
         {"unresolved import", Fixture("fixture_unresolved"), kReasons.missingDependency},
         {"not a module", notAModule, kReasons.notAModule},
+        // Some loaders take an empty path for the main program.
+        {"empty path", "", "empty module path"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);

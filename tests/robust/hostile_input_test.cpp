@@ -139,4 +139,28 @@ TEST(HostileSubPluginTest, ProgramsAreRefusedAndTheNextStillLoads) {
     }
 }
 
+// This program exports a creation function of its own, as a host
+// application might; some loaders open the main program for an empty path.
+int g_programCreations = 0;
+
+TEST(HostileSubPluginTest, EmptyModulePathsLoadNothing) {
+    const CaseFiles files;
+    const std::string recorder = LuaString(FixturePath("fixture_recorder"));
+    for (const char* path : {"''", "{}", "{'nested'}"}) {  // a table value reads as the empty text
+        SCOPED_TRACE(path);
+        Inspector host("host");
+        host.LoadPluginConfig(files.Script(ConfigScript("", std::string("a_empty = ") + path + ", b_good = " + recorder, "")),
+                              kNoCallback);
+        EXPECT_EQ(host.m_mapCustomPlugins.at("a_empty"), "");
+        EXPECT_THAT(host.m_mapSubPluginHandler, ElementsAre(Pair("b_good", testing::_)));
+        EXPECT_EQ(g_programCreations, 0);
+    }
+}
+
 }  // namespace
+
+UIDATA_EXPORT int UIDATA_CALL createsubplugin(const char*, CreateCallbackFunc, PluginDataFunc* handler) {
+    ++g_programCreations;
+    *handler = nullptr;
+    return 0;
+}

@@ -34,6 +34,21 @@ private:
     std::string m_path;
 };
 
+// Sets the environment variable `name` to `value` while it lives (for the
+// process and the programs it starts), then restores what it held.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(std::string name, const std::string& value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string m_name;
+    bool m_wasSet;
+    std::string m_previous;
+};
+
 }  // namespace testsupport
 
 #endif

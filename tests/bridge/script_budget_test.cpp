@@ -1,0 +1,178 @@
+// A configuration mistake fails its script call, never the host process:
+// endless loops, endless allocation, tables that expand without end, and the
+// library functions that would end the process or change its locale.
+
+#include <chrono>
+#include <clocale>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <json/value.h>
+#include <json/writer.h>
+
+#include "script/ScriptBridge.h"
+#include "tests/bridge/ScriptFiles.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using bridgetest::CallOutcome;
+using bridgetest::CallScript;
+using bridgetest::HostScriptFolder;
+using testsupport::ScopedEnvironment;
+
+// Budgets small enough for the cases to end quickly; the defaults are far larger.
+constexpr char kTestTimeLimitMs[] = "300";
+constexpr char kTestMemoryLimitMB[] = "32";
+
+// Far above the test budgets, even in a sanitizer build on a busy machine;
+// only a call that is not stopped at all gets near it.
+constexpr std::chrono::seconds kGenerousBound{30};
+
+struct FailureCase {
+    const char* what;
+    const char* script;
+    const char* error;  // what the error text contains
+};
+
+const FailureCase kFailureCases[] = {
+    // Time.
+    {"endless loop in the function", "function F() while true do end end", "time limit of 300 ms"},
+    {"endless loop in the top-level code", "while true do end\nfunction F() end", "time limit of 300 ms"},
+    {"endless loop that catches the time error",
+     "function F() while true do pcall(function() while true do end end) end end", "time limit"},
+    {"endless loop in a coroutine", "function F() coroutine.wrap(function() while true do end end)() end",
+     "time limit"},
+    {"removing the time limit", "function F() debug.sethook() while true do end end",
+     "debug.sethook is not available"},
+    // Finalizers run with Lua's hooks off, so a looping one would never be stopped.
+    {"a finalizer on a proxy",
+     "function F() local p = newproxy(true) getmetatable(p).__gc = function() while true do end end end",
+     "newproxy is not available"},
+    {"a finalizer on the file handles",
+     "function F() getmetatable(io.stdout).__gc = function() while true do end end end", "attempt to index"},
+    {"a finalizer through the debug library",
+     "function F() debug.getmetatable(io.stdout).__gc = function() while true do end end end",
+     "debug.getmetatable is not available"},
+    // Memory.
+    {"endless allocation",
+     "function F() local t = {} for i = 1, math.huge do t[i] = string.rep('x', 100000) .. i end end",
+     "not enough memory (a script call may use at most 32 MB"},
+    {"one huge string", "function F() return string.rep('x', 2^30) end", "not enough memory"},
+    // A result of 41 small tables that expands to 2^41 JSON values.
+    {"a table shared many times", "function F() local t = {1} for i = 1, 40 do t = {t, t} end return t end",
+     "more than 2000000 JSON values"},
+    // The process.
+    {"os.exit in the function", "function F() os.exit(5) end", "os.exit is not available"},
+    {"os.exit in the top-level code", "os.exit(3)\nfunction F() end", "os.exit is not available"},
+};
+
+TEST(ScriptBudgetTest, MistakesFailTheirCallAndTheNextCallRuns) {
+    const ScopedEnvironment time(script::kTimeLimitVariable, kTestTimeLimitMs);
+    const ScopedEnvironment memory(script::kMemoryLimitVariable, kTestMemoryLimitMB);
+    const HostScriptFolder folder;
+    const std::string fine = folder.Write("fine", "function F() return 'fine' end");
+    for (const FailureCase& c : kFailureCases) {
+        SCOPED_TRACE(c.what);
+        const auto start = std::chrono::steady_clock::now();
+        const CallOutcome outcome = CallScript(folder.Write("case", c.script), "F");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerousBound);
+        ASSERT_FALSE(outcome.ok) << outcome.result;
+        ASSERT_TRUE(outcome.result.isString()) << outcome.result;
+        EXPECT_NE(outcome.result.asString().find(c.error), std::string::npos) << outcome.result;
+
+        const CallOutcome next = CallScript(fine, "F");
+        ASSERT_TRUE(next.ok) << next.result;
+        EXPECT_EQ(next.result, Json::Value("fine"));
+    }
+}
+
+// What a host sets in the environment, and what it gets.
+TEST(ScriptBudgetTest, HostsSetTheLimitsThroughTheEnvironment) {
+    constexpr std::size_t kMB = 1024 * 1024;
+    struct {
+        const char* value;
+        unsigned timeLimitMs;
+        std::size_t memoryLimitBytes;
+    } const kCases[] = {
+        {nullptr, script::kDefaultTimeLimitMs, script::kDefaultMemoryLimitMB * kMB},
+        {"12", 12, 12 * kMB},
+        {"0", script::kDefaultTimeLimitMs, script::kDefaultMemoryLimitMB * kMB},
+        {"-5", script::kDefaultTimeLimitMs, script::kDefaultMemoryLimitMB * kMB},
+        {"1.5", script::kDefaultTimeLimitMs, script::kDefaultMemoryLimitMB * kMB},
+        {"lots", script::kDefaultTimeLimitMs, script::kDefaultMemoryLimitMB * kMB},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.value != nullptr ? c.value : "(not set)");
+        std::unique_ptr<ScopedEnvironment> time, memory;
+        if (c.value != nullptr) {
+            time = std::make_unique<ScopedEnvironment>(script::kTimeLimitVariable, c.value);
+            memory = std::make_unique<ScopedEnvironment>(script::kMemoryLimitVariable, c.value);
+        }
+        const script::ScriptLimits limits = script::CurrentScriptLimits();
+        EXPECT_EQ(limits.timeLimitMs, c.timeLimitMs);
+        EXPECT_EQ(limits.memoryLimitBytes, c.memoryLimitBytes);
+    }
+}
+
+// A script may ask for the locale, and have the one in force; a change would
+// alter the host's number formatting for good, so it is refused with nil.
+TEST(ScriptBudgetTest, ScriptsLeaveTheProcessLocaleAsTheyFoundIt) {
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    const HostScriptFolder folder;
+    const std::string path = folder.Write(
+        "locale",
+        "function F()\n"
+        "  return tostring(os.setlocale('C.UTF-8')) .. '|' .. tostring(os.setlocale('', 'numeric')) .. '|' ..\n"
+        "         tostring(os.setlocale()) .. '|' .. tostring(os.setlocale(os.setlocale()))\n"
+        "end\n"
+        "function BadCategory() return os.setlocale('C', 'colours') end");
+    const CallOutcome outcome = CallScript(path, "F");
+    ASSERT_TRUE(outcome.ok) << outcome.result;
+    EXPECT_EQ(outcome.result, Json::Value("nil|nil|" + before + "|" + before));
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
+    EXPECT_FALSE(CallScript(path, "BadCategory").ok);  // the category is checked as before
+}
+
+// The C library reads a path or a name up to its first zero byte, so either
+// would name another file or function than the one given.
+TEST(ScriptBudgetTest, RefusesPathsAndNamesWithAZeroByte) {
+    const HostScriptFolder folder;
+    const std::string path = folder.Write("a", "function F() return 'F of a' end");
+    struct {
+        const char* what;
+        std::string path;
+        std::string function;
+    } const kCases[] = {
+        {"path", path + std::string("\0.txt", 5), "F"},
+        {"function name", path, std::string("F\0G", 3)},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const CallOutcome outcome = CallScript(c.path, c.function);
+        ASSERT_FALSE(outcome.ok) << outcome.result;
+        EXPECT_NE(outcome.result.asString().find("zero byte"), std::string::npos) << outcome.result;
+    }
+}
+
+// Where Lua is built from source, its pattern matcher has a recursion bound;
+// without one this pattern overflows a 1 MiB stack.
+TEST(ScriptBudgetTest, PatternsTooComplexForTheMatcherFailTheCall) {
+#if !defined(UIDATA_LUA_MATCH_DEPTH_BOUNDED)
+    GTEST_SKIP() << "the system's Lua: its matcher has no bound (see README)";
+#endif
+    const HostScriptFolder folder;
+    const std::string path = folder.Write(
+        "pattern",
+        "local subject = string.rep('a', 15000)\n"
+        "function Long() return subject:match(string.rep('a?', 15000)) end\n"
+        "function Short() return #subject:match(string.rep('a?', 150)) end");
+    const CallOutcome longPattern = CallScript(path, "Long");
+    ASSERT_FALSE(longPattern.ok) << longPattern.result;
+    EXPECT_NE(longPattern.result.asString().find("pattern too complex"), std::string::npos) << longPattern.result;
+    const CallOutcome shortPattern = CallScript(path, "Short");
+    ASSERT_TRUE(shortPattern.ok) << shortPattern.result;
+    EXPECT_EQ(shortPattern.result, Json::Value("150"));
+}
+
+}  // namespace
