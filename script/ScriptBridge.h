@@ -53,7 +53,7 @@ struct ScriptLimits {
     std::size_t memoryLimitBytes;  // what the Lua state may hold at any one time
 };
 
-constexpr unsigned kDefaultTimeLimitMs = 5000;          // the example configuration takes about 1 ms
+constexpr unsigned kDefaultTimeLimitMs = 5000;          // the example configuration takes well under 1 ms
 constexpr std::size_t kDefaultMemoryLimitMB = 256;      // well below what a 32-bit process can spare
 constexpr char kTimeLimitVariable[] = "UIDATA_SCRIPT_TIME_LIMIT_MS";
 constexpr char kMemoryLimitVariable[] = "UIDATA_SCRIPT_MEMORY_LIMIT_MB";

@@ -46,7 +46,13 @@ TEST(OutOfMemoryTest, ConvertingAHugeResultFailsTheCallWithAFixedMessage) {
         EXPECT_NO_THROW(ok = CallScriptFunction(path, "Huge", Json::Value(), result, true));
         g_allocationsLeft = -1;
         EXPECT_FALSE(ok);
-        EXPECT_EQ(result, Json::Value("not enough memory"));
+        // The reason, where it could still be written (on Windows the C++
+        // runtime's own strings do not come from this operator new), else the
+        // fixed text.
+        ASSERT_TRUE(result.isString()) << result;
+        if (result != Json::Value("not enough memory")) {
+            EXPECT_EQ(result, Json::Value(Refused().what()));
+        }
 
         Json::Value next;
         ASSERT_TRUE(CallScriptFunction(path, "Small", Json::Value(), next, true)) << next;
