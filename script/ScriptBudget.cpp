@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/Platform.h"
+#include "script/ScriptState.h"
 
 namespace script {
 namespace {
@@ -38,35 +39,57 @@ ScriptLimits CurrentScriptLimits() {
 }
 
 ScriptBudget::ScriptBudget(const ScriptLimits& limits)
-    : m_limits(limits), m_deadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.timeLimitMs)) {}
+    : m_limits(limits),
+      m_deadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.timeLimitMs)),
+      m_room(limits.memoryLimitBytes) {}
 
-void ScriptBudget::Install(lua_State* L) {
-    m_allocate = lua_getallocf(L, &m_allocatorData);
-    // What the state already holds: its own structures, made by the allocator it came with.
-    m_used = static_cast<std::size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 +
-             static_cast<std::size_t>(lua_gc(L, LUA_GCCOUNTB, 0));
-    lua_setallocf(L, &ScriptBudget::Allocate, this);
-    lua_sethook(L, &ScriptBudget::CheckTime, LUA_MASKCOUNT, kInstructionsPerCheck);
+lua_State* ScriptBudget::NewState() {
+    lua_State* L = NewScriptState(&ScriptBudget::Allocate, this);
+    if (L == nullptr) return nullptr;
+    if (lua_getallocf(L, nullptr) != &ScriptBudget::Allocate) Wrap(L);
+    // A hook the state came with keeps its interval, so that its own counting holds.
+    m_hook = lua_gethook(L);
+    const int interval = m_hook != nullptr ? lua_gethookcount(L) : kInstructionsPerCheck;
+    lua_sethook(L, &ScriptBudget::CheckTime, LUA_MASKCOUNT, interval > 0 ? interval : kInstructionsPerCheck);
+    return L;
 }
 
+void ScriptBudget::Wrap(lua_State* L) {
+    m_allocate = lua_getallocf(L, &m_allocatorData);
+    // What the state already holds: its own structures, made by the allocator it came with.
+    const std::size_t used = static_cast<std::size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 +
+                             static_cast<std::size_t>(lua_gc(L, LUA_GCCOUNTB, 0));
+    m_room = used < m_limits.memoryLimitBytes ? m_limits.memoryLimitBytes - used : 0;
+    lua_setallocf(L, &ScriptBudget::AllocateWrapped, this);
+}
+
+// Lua relies on a shrinking or a freeing never failing: only growth is refused.
 void* ScriptBudget::Allocate(void* budget, void* block, std::size_t oldSize, std::size_t newSize) {
     ScriptBudget& self = *static_cast<ScriptBudget*>(budget);
-    const std::size_t limit = self.m_limits.memoryLimitBytes;
-    const std::size_t room = self.m_used < limit ? limit - self.m_used : 0;
-    // Only growth is refused: Lua relies on a shrinking or a freeing never failing.
-    if (newSize > oldSize && newSize - oldSize > room) {
-        self.m_memoryRefused = true;
+    if (newSize == 0) {
+        std::free(block);
+        self.m_room += oldSize;
         return nullptr;
     }
-    void* result = self.m_allocate(self.m_allocatorData, block, oldSize, newSize);
-    if (result != nullptr || newSize == 0) self.m_used = self.m_used - oldSize + newSize;
+    if (!self.Admit(oldSize, newSize)) return nullptr;
+    void* result = std::realloc(block, newSize);
+    if (result != nullptr) self.m_room = self.m_room + oldSize - newSize;
     return result;
 }
 
-void ScriptBudget::CheckTime(lua_State* L, lua_Debug* /*event*/) {
+void* ScriptBudget::AllocateWrapped(void* budget, void* block, std::size_t oldSize, std::size_t newSize) {
+    ScriptBudget& self = *static_cast<ScriptBudget*>(budget);
+    if (!self.Admit(oldSize, newSize)) return nullptr;
+    void* result = self.m_allocate(self.m_allocatorData, block, oldSize, newSize);
+    if (result != nullptr || newSize == 0) self.m_room = self.m_room + oldSize - newSize;
+    return result;
+}
+
+void ScriptBudget::CheckTime(lua_State* L, lua_Debug* event) {
     void* data = nullptr;
     lua_getallocf(L, &data);
     ScriptBudget& self = *static_cast<ScriptBudget*>(data);
+    if (self.m_hook != nullptr) self.m_hook(L, event);
     if (!self.m_timeSpent) {
         if (std::chrono::steady_clock::now() < self.m_deadline) return;
         self.m_timeSpent = true;

@@ -4,12 +4,12 @@
 // Internal to the script bridge: the time and memory limits of one script
 // call, enforced on its Lua state.
 //
-// Memory: the state's allocator is wrapped, whatever allocator the state was
-// made with, so that a growth beyond the limit is refused and Lua raises its
-// memory error. Time: a count hook compares the clock with the deadline every
-// few thousand instructions; once the deadline has passed it fires at every
-// instruction, so that a script that catches the error with pcall is stopped
-// at its next instruction outside the protected call.
+// Memory: the budget is the state's allocator, or wraps the allocator of a
+// state that a test made, so that a growth beyond the limit is refused and Lua
+// raises its memory error. Time: a count hook compares the clock with the
+// deadline every few thousand instructions; once the deadline has passed it
+// fires at every instruction, so that a script that catches the error with
+// pcall is stopped at its next instruction outside the protected call.
 
 #include <chrono>
 #include <cstddef>
@@ -27,9 +27,10 @@ public:
     ScriptBudget(const ScriptBudget&) = delete;
     ScriptBudget& operator=(const ScriptBudget&) = delete;
 
-    // Puts the state under the budget. Call before anything runs in the state;
-    // the budget must outlive the state, since closing it still allocates.
-    void Install(lua_State* L);
+    // The state for the call (NewScriptState), under the budget; null when none
+    // can be made. The budget must outlive the state, since closing it still
+    // allocates.
+    lua_State* NewState();
 
     // Whether the memory limit has refused an allocation.
     bool MemoryRefused() const { return m_memoryRefused; }
@@ -37,14 +38,25 @@ public:
     const ScriptLimits& Limits() const { return m_limits; }
 
 private:
+    // The allocator of the states the budget makes itself, and the one that
+    // wraps the allocator of a state made elsewhere.
     static void* Allocate(void* budget, void* block, std::size_t oldSize, std::size_t newSize);
+    static void* AllocateWrapped(void* budget, void* block, std::size_t oldSize, std::size_t newSize);
+    // Whether the state may grow from `oldSize` to `newSize` bytes.
+    bool Admit(std::size_t oldSize, std::size_t newSize) {
+        if (newSize <= oldSize || newSize - oldSize <= m_room) return true;
+        m_memoryRefused = true;
+        return false;
+    }
+    void Wrap(lua_State* L);
     static void CheckTime(lua_State* L, lua_Debug* event);
 
     ScriptLimits m_limits;
     std::chrono::steady_clock::time_point m_deadline;
-    lua_Alloc m_allocate = nullptr;  // the state's own allocator
+    lua_Alloc m_allocate = nullptr;  // the allocator of a state made elsewhere
     void* m_allocatorData = nullptr;
-    std::size_t m_used = 0;  // bytes the state holds
+    lua_Hook m_hook = nullptr;  // the hook of a state made elsewhere, which runs first
+    std::size_t m_room;         // bytes the state may still grow by
     bool m_memoryRefused = false;
     bool m_timeSpent = false;
 };

@@ -9,7 +9,6 @@
 #include "script/ScriptBridge.h"
 #include "script/ScriptBudget.h"
 #include "script/ScriptLibraries.h"
-#include "script/ScriptState.h"
 
 namespace {
 
@@ -183,9 +182,8 @@ bool RunScriptCall(const std::string& scriptPath, const std::string& functionNam
     if (!FullScriptPath(scriptPath, completePath, path)) return Fail(result, path);
     // Declared before the state, which it must outlive.
     script::ScriptBudget budget(script::CurrentScriptLimits());
-    std::unique_ptr<lua_State, LuaStateCloser> state(script::NewScriptState());
+    std::unique_ptr<lua_State, LuaStateCloser> state(budget.NewState());
     if (!state) return Fail(result, "cannot create a Lua state: not enough memory");
-    budget.Install(state.get());
     ScriptCall call{path.c_str(), functionName.c_str(), &args, &result, false, {}};
     const int status = lua_cpcall(state.get(), &RunProtected, &call);
     if (status == 0) return true;

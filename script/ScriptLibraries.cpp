@@ -28,10 +28,12 @@ constexpr Withdrawn kWithdrawn[] = {
     {nullptr, "newproxy", kFinalizers},
 };
 
-// Stands in for a withdrawn function; upvalues: its full name and the reason.
+// Stands in for a withdrawn function; upvalue: its entry (light userdata,
+// which costs a call nothing to make).
 int FailWithdrawn(lua_State* L) {
-    return luaL_error(L, "%s is not available in a configuration script: %s",
-                      lua_tostring(L, lua_upvalueindex(1)), lua_tostring(L, lua_upvalueindex(2)));
+    const Withdrawn& entry = *static_cast<const Withdrawn*>(lua_touserdata(L, lua_upvalueindex(1)));
+    return luaL_error(L, "%s%s%s is not available in a configuration script: %s", entry.library ? entry.library : "",
+                      entry.library ? "." : "", entry.name, entry.reason);
 }
 
 // os.setlocale without a locale asks, as before. A change would alter the
@@ -66,12 +68,8 @@ void Withdraw(lua_State* L, const Withdrawn& entry) {
         lua_pop(L, 1);
         return;
     }
-    if (entry.library != nullptr)
-        lua_pushfstring(L, "%s.%s", entry.library, entry.name);  /* the full name */
-    else
-        lua_pushstring(L, entry.name);
-    lua_pushstring(L, entry.reason);
-    lua_pushcclosure(L, &FailWithdrawn, 2);  /* the stand-in */
+    lua_pushlightuserdata(L, const_cast<Withdrawn*>(&entry));
+    lua_pushcclosure(L, &FailWithdrawn, 1);  /* the stand-in */
     lua_setfield(L, -2, entry.name);         /* library[name] = stand-in */
     lua_pop(L, 1);                           /* the library */
 }
@@ -97,7 +95,7 @@ void LockFileHandles(lua_State* L) {
 
 void OpenScriptLibraries(lua_State* L) {
     luaL_openlibs(L);
-    luaL_checkstack(L, 4, "opening the libraries");
+    luaL_checkstack(L, 3, "opening the libraries");
     for (const Withdrawn& entry : kWithdrawn) Withdraw(L, entry);
     ReplaceSetLocale(L);
     LockFileHandles(L);

@@ -10,8 +10,8 @@ StateSource g_source;
 
 }  // namespace
 
-lua_State* NewScriptState() {
-    return g_source.make != nullptr ? g_source.make(g_source.context) : luaL_newstate();
+lua_State* NewScriptState(lua_Alloc allocate, void* allocatorData) {
+    return g_source.make != nullptr ? g_source.make(g_source.context) : lua_newstate(allocate, allocatorData);
 }
 
 StateSource ReplaceStateSource(StateSource source) {

@@ -4,12 +4,13 @@
 // Internal to the script bridge: where CallScriptFunction gets the Lua state
 // of each call from. Not part of the module's interface.
 //
-// By default a call makes its state with luaL_newstate. Tests and fuzzers
-// replace the maker to give the state their own allocator (one that counts or
-// refuses allocations), a panic handler or an instruction limit. The maker is
+// By default a call makes its state itself, with the allocator of its budget.
+// Tests and fuzzers replace the maker to give the state their own allocator
+// (one that counts or refuses allocations), a panic handler or an instruction
+// limit; the budget then wraps that allocator and that hook. The maker is
 // process-wide and not synchronised: replace it only while no call runs.
 
-struct lua_State;
+#include <lua.hpp>
 
 namespace script {
 
@@ -22,8 +23,9 @@ struct StateSource {
     void* context = nullptr;    // passed to `make`
 };
 
-// The state for one call, from the current source.
-lua_State* NewScriptState();
+// The state for one call, from the current source; without one, made with
+// lua_newstate(allocate, allocatorData).
+lua_State* NewScriptState(lua_Alloc allocate, void* allocatorData);
 
 // Makes later calls take their states from `source`; returns the source it
 // replaced, so that the caller can restore it.
