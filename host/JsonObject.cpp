@@ -1,6 +1,8 @@
 #include "host/JsonObject.h"
 
 #include <cctype>
+#include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <tuple>
@@ -39,7 +41,23 @@ bool IsSingleFloatFormat(const std::string& format) {
     return conversions == 1 && fieldsFit;
 }
 
+// "%.3lf" of a whole number below 2^53 in magnitude, as snprintf prints it:
+// the configuration's order values are such numbers, read with that format.
+// False for any other number or format.
+bool FormatWholeNumber(double number, const std::string& format, std::string& text) {
+    constexpr double kExactLimit = 9007199254740992.0;  // 2^53: every whole number below is exact
+    if (format != "%.3lf" || !(std::fabs(number) < kExactLimit) || std::trunc(number) != number) return false;
+    const long long whole = static_cast<long long>(std::fabs(number));
+    text = std::signbit(number) ? "-" : "";  // -0.0 prints as "-0.000"
+    text += std::to_string(whole);
+    text += std::localeconv()->decimal_point;  // as snprintf, the locale's
+    text += "000";
+    return true;
+}
+
 std::string FormatNumber(double number, const std::string& format) {
+    std::string whole;
+    if (FormatWholeNumber(number, format, whole)) return whole;
     if (!IsSingleFloatFormat(format)) return std::string();
     // Most numbers fit the stack buffer, so that they are printed once; a longer
     // result (1e308 with "%.3lf" prints 313 characters) is printed again into

@@ -1,5 +1,6 @@
 #include "pluginbase/PluginBase.h"
 
+#include "platform/Compiler.h"
 #include "pluginbase/PluginKeys.h"
 
 namespace {
@@ -99,7 +100,9 @@ bool CPluginBase::DeliverTo(const std::string& name, CUIData* data) {
     return true;
 }
 
-void CPluginBase::HandleRequest(CUIData* data) {
+// Flattened: the lookups of each delivery are small library calls, and inlined
+// they cost about a tenth less per plug-in on the route.
+UIDATA_FLATTEN void CPluginBase::HandleRequest(CUIData* data) {
     const RoutingLevel level;
     if (level.TooDeep()) return;  // a plug-in that posts to itself without end
     // Both keys are read first: a handler that rewrites them does not redirect

@@ -100,7 +100,8 @@ int PushJsonToScript(lua_State* L, const Json::Value& value);
 bool CallScriptFunction(const std::string& scriptPath, const std::string& functionName,
                         const Json::Value& args, Json::Value& result, bool completePath);
 
-// The directory of the process's executable, without a trailing separator.
+// The directory of the process's executable, without a trailing separator
+// (but for the root, which keeps its own).
 // Found once and kept; empty (and asked again next time) when the system
 // cannot tell it or the name would have been truncated.
 std::string GetHostDirectory();

@@ -1,5 +1,7 @@
 // CJsonObject: listing an object's members and reading a member as text.
 
+#include <clocale>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -96,6 +98,26 @@ TEST(JsonObjectTest, FormatsAHugeNumberInFull) {
     EXPECT_EQ(text.size(), 313u);
     EXPECT_EQ(text.substr(0, 17), "10000000000000000");
     EXPECT_EQ(text.substr(309), ".000");
+}
+
+// Whole numbers with the loaders' format take a shorter way than snprintf;
+// their text must be snprintf's to the letter, in any locale.
+TEST(JsonObjectTest, WholeNumbersReadAsSnprintfPrintsThem) {
+    const double kNumbers[] = {0.0, -0.0, 1, -1, 2, 42, -17, 1e6, 123456789012345.0, 9007199254740991.0,
+                               -9007199254740991.0, 9007199254740992.0, 1e300, 2.5, -0.5};
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    for (const char* locale : {"C", "de_DE.UTF-8", "German_Germany.1252"}) {
+        if (std::setlocale(LC_ALL, locale) == nullptr) continue;  // not installed here
+        SCOPED_TRACE(locale);
+        for (const double number : kNumbers) {
+            Json::Value value(Json::objectValue);
+            value["n"] = number;
+            char expected[512];
+            std::snprintf(expected, sizeof expected, "%.3lf", number);
+            EXPECT_EQ(CJsonObject(value).GetValue("n", "%.3lf"), expected) << number;
+        }
+    }
+    std::setlocale(LC_ALL, before.c_str());
 }
 
 // A width or a precision of three digits at most: "%2147483647f" would make

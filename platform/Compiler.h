@@ -1,0 +1,17 @@
+#ifndef UIDATA_PLATFORM_COMPILER_H
+#define UIDATA_PLATFORM_COMPILER_H
+
+// Compiler-specific attributes behind macros, so that the code that uses them
+// stays compiler-neutral. Each expands to nothing where the compiler has no
+// such attribute.
+
+// Inlines every call a function makes, where the compiler allows it. For the
+// few hot paths whose cost is mostly calls of small library functions: the
+// routing of a request spends its time in map lookups.
+#if defined(__GNUC__) || defined(__clang__)
+#  define UIDATA_FLATTEN __attribute__((flatten))
+#else
+#  define UIDATA_FLATTEN
+#endif
+
+#endif
