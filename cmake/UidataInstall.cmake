@@ -1,34 +1,39 @@
-# cmake --install: the kit for plug-in authors and host integrators.
+# cmake --install: the kit for plug-in authors and host integrators, the same
+# on Linux and for Windows. cpack packs it (cmake/UidataPackage.cmake).
 #
 #   include/uidata_plugin/<folder>/  the public headers, by subsystem folder,
-#                                    so that "pluginbase/PluginBase.h" resolves
+#                                    so that "pluginbase/PluginBase.h" resolves;
+#                                    json/ and lua5.1/ when the build compiled
+#                                    jsoncpp and Lua itself
 #   lib/                             uidata_framework (static), norvane_base
+#                                    (on Windows its import library), the demo's
+#                                    bag printer uidata_bag_json (static); Lua
+#                                    and jsoncpp when compiled here (static)
 #   lib/cmake/uidata_plugin/         find_package(uidata_plugin CONFIG):
 #                                    uidata_plugin::framework,
-#                                    uidata_plugin::norvane_base, uidata_add_module
-#   lib/pkgconfig/uidata_plugin.pc
+#                                    uidata_plugin::norvane_base,
+#                                    uidata_plugin::bag_json, uidata_add_module,
+#                                    module-exports.map
+#   lib/pkgconfig/                   uidata_plugin.pc (the framework) and
+#                                    uidata_plugin-module.pc (the framework and
+#                                    the link flags of a plug-in module)
 #   bin/                             laid out like a host application's folder:
 #                                    uidata-host, the uidata_plugin module, the
-#                                    example modules, LuaInterface/plugin/
+#                                    example modules, LuaInterface/plugin/; on
+#                                    Windows also norvane_base.dll and the C++
+#                                    runtime DLLs that every module shares
+#   share/uidata_plugin/templates/   a sub-plugin and a child module to copy
 #   share/uidata_plugin/requests/    the example requests
-#   share/doc/uidata_plugin/         the guides
-#
-# The package finds Lua and jsoncpp again through pkg-config, so the kit is
-# installable only when the build took them from the system.
+#   share/uidata_plugin/             toolchain-mingw-i686.cmake (cross builds)
+#   share/doc/uidata_plugin/         the guides, the licences of Lua and jsoncpp
+#                                    when the kit holds them
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-foreach(_uidata_dependency IN ITEMS uidata::lua uidata::jsoncpp)
-  get_target_property(_uidata_imported ${_uidata_dependency} IMPORTED)
-  if(NOT _uidata_imported)
-    message(STATUS "uidata_plugin: ${_uidata_dependency} is built from source; no install rules")
-    return()
-  endif()
-endforeach()
-
 set(UIDATA_INSTALL_INCLUDEDIR include/uidata_plugin)  # as the targets' INSTALL_INTERFACE says
 set(UIDATA_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/uidata_plugin)
+set(UIDATA_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/uidata_plugin)
 
 set(UIDATA_PUBLIC_HEADERS
   host/JsonObject.h
@@ -40,51 +45,142 @@ set(UIDATA_PUBLIC_HEADERS
   pluginbase/PluginTypes.h
   pluginbase/TaskItem.h
   script/ScriptBridge.h)
+# The example plug-ins print bags with the demo's bag printer; an author who
+# builds them against the kit needs it too.
+if(TARGET uidata_bag_json)
+  list(APPEND UIDATA_PUBLIC_HEADERS examples/host/BagJson.h)
+endif()
 foreach(_uidata_header IN LISTS UIDATA_PUBLIC_HEADERS)
   get_filename_component(_uidata_folder ${_uidata_header} DIRECTORY)
   install(FILES ${PROJECT_SOURCE_DIR}/${_uidata_header} DESTINATION ${UIDATA_INSTALL_INCLUDEDIR}/${_uidata_folder})
 endforeach()
 
-# uidata_warnings travels along only because the static framework names it
-# as a link dependency; it adds nothing to the code of those who link it.
+# The library targets of the package.
+set(UIDATA_KIT_TARGETS uidata_framework norvane_base)
 set_target_properties(uidata_framework PROPERTIES EXPORT_NAME framework)
-set_target_properties(uidata_warnings PROPERTIES EXPORT_NAME internal_warnings)
-install(TARGETS uidata_framework norvane_base uidata_warnings EXPORT uidata_plugin_targets
+if(TARGET uidata_bag_json)
+  list(APPEND UIDATA_KIT_TARGETS uidata_bag_json)
+  set_target_properties(uidata_bag_json PROPERTIES EXPORT_NAME bag_json)
+endif()
+
+# Lua and jsoncpp come from the system (pkg-config) or are compiled here
+# (cmake/third_party). The package and the .pc files look for the system's
+# again; those compiled here go into the kit: library, headers, licence.
+set(UIDATA_KIT_SYSTEM_DEPENDENCIES "")  # PREFIX:module pairs for pkg_check_modules
+set(UIDATA_KIT_DEB_DEPENDS "")          # the Debian packages that hold them
+set(UIDATA_PC_REQUIRES "")
+set(UIDATA_PC_BUNDLED_CFLAGS "")
+set(UIDATA_PC_BUNDLED_LIBS "")
+
+# The target behind `alias` in `out` when the build compiles it, else empty.
+function(uidata_compiled_here alias out)
+  get_target_property(target ${alias} ALIASED_TARGET)
+  get_target_property(imported ${target} IMPORTED)
+  if(imported)
+    set(${out} "" PARENT_SCOPE)
+  else()
+    set(${out} ${target} PARENT_SCOPE)
+  endif()
+endfunction()
+
+uidata_compiled_here(uidata::lua _uidata_lua)
+if(_uidata_lua)
+  set_target_properties(${_uidata_lua} PROPERTIES EXPORT_NAME lua)
+  target_include_directories(${_uidata_lua} SYSTEM INTERFACE $<INSTALL_INTERFACE:${UIDATA_INSTALL_INCLUDEDIR}/lua5.1>)
+  install(FILES ${UIDATA_LUA_PUBLIC_HEADERS} DESTINATION ${UIDATA_INSTALL_INCLUDEDIR}/lua5.1)
+  install(FILES ${UIDATA_LUA_SOURCE_DIR}/COPYRIGHT DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME lua5.1-COPYRIGHT)
+  list(APPEND UIDATA_KIT_TARGETS ${_uidata_lua})
+  string(APPEND UIDATA_PC_BUNDLED_CFLAGS " -I\${includedir}/lua5.1")
+  string(APPEND UIDATA_PC_BUNDLED_LIBS " -l${_uidata_lua}")
+  if(UNIX)
+    string(APPEND UIDATA_PC_BUNDLED_LIBS " -lm")
+  endif()
+else()
+  list(APPEND UIDATA_KIT_SYSTEM_DEPENDENCIES LUA:lua5.1)
+  list(APPEND UIDATA_KIT_DEB_DEPENDS liblua5.1-0-dev)
+  list(APPEND UIDATA_PC_REQUIRES lua5.1)
+endif()
+
+uidata_compiled_here(uidata::jsoncpp _uidata_jsoncpp)
+if(_uidata_jsoncpp)
+  set_target_properties(${_uidata_jsoncpp} PROPERTIES EXPORT_NAME jsoncpp)
+  target_include_directories(${_uidata_jsoncpp} SYSTEM INTERFACE $<INSTALL_INTERFACE:${UIDATA_INSTALL_INCLUDEDIR}>)
+  install(DIRECTORY ${UIDATA_JSONCPP_SOURCE_DIR}/include/json DESTINATION ${UIDATA_INSTALL_INCLUDEDIR})
+  install(FILES ${UIDATA_JSONCPP_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME jsoncpp-LICENSE)
+  list(APPEND UIDATA_KIT_TARGETS ${_uidata_jsoncpp})
+  string(APPEND UIDATA_PC_BUNDLED_LIBS " -l${_uidata_jsoncpp}")
+else()
+  list(APPEND UIDATA_KIT_SYSTEM_DEPENDENCIES JSONCPP:jsoncpp)
+  list(APPEND UIDATA_KIT_DEB_DEPENDS libjsoncpp-dev)
+  list(APPEND UIDATA_PC_REQUIRES jsoncpp)
+endif()
+list(JOIN UIDATA_PC_REQUIRES " " UIDATA_PC_REQUIRES)
+
+# Every module of a process shares one C++ runtime (cmake/third_party/
+# MingwRuntime.cmake), so a module built against the kit links libgcc as a DLL.
+set(UIDATA_PC_RUNTIME_LIBS "")
+if(MINGW)
+  target_link_options(norvane_base INTERFACE $<INSTALL_INTERFACE:-shared-libgcc>)
+  set(UIDATA_PC_RUNTIME_LIBS " -shared-libgcc")
+endif()
+
+install(TARGETS ${UIDATA_KIT_TARGETS} EXPORT uidata_plugin_targets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(EXPORT uidata_plugin_targets NAMESPACE uidata_plugin:: FILE uidata_plugin-targets.cmake
   DESTINATION ${UIDATA_INSTALL_CMAKEDIR})
+configure_file(${PROJECT_SOURCE_DIR}/cmake/uidata_plugin-config.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/uidata_plugin-config.cmake @ONLY)
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/uidata_plugin-config-version.cmake
   COMPATIBILITY SameMinorVersion)
 install(FILES
-  ${PROJECT_SOURCE_DIR}/cmake/uidata_plugin-config.cmake
+  ${CMAKE_CURRENT_BINARY_DIR}/uidata_plugin-config.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/uidata_plugin-config-version.cmake
   ${PROJECT_SOURCE_DIR}/cmake/UidataModule.cmake
   ${PROJECT_SOURCE_DIR}/cmake/module-exports.map
   DESTINATION ${UIDATA_INSTALL_CMAKEDIR})
 
 # pkg-config: relocatable, so that `cmake --install --prefix` anywhere works.
-file(RELATIVE_PATH UIDATA_PC_PREFIX "/root/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/root")
+# uidata_plugin-module.pc adds what uidata_add_module adds (see there).
+cmake_path(RELATIVE_PATH CMAKE_INSTALL_PREFIX BASE_DIRECTORY ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
+  OUTPUT_VARIABLE UIDATA_PC_PREFIX)
 set(UIDATA_PC_DL_LIBS "")
 if(CMAKE_DL_LIBS)
-  set(UIDATA_PC_DL_LIBS "-l${CMAKE_DL_LIBS}")
+  set(UIDATA_PC_DL_LIBS " -l${CMAKE_DL_LIBS}")
 endif()
-configure_file(${PROJECT_SOURCE_DIR}/cmake/uidata_plugin.pc.in ${CMAKE_CURRENT_BINARY_DIR}/uidata_plugin.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/uidata_plugin.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+if(WIN32)
+  set(UIDATA_PC_MODULE_CFLAGS "")
+  set(UIDATA_PC_MODULE_LIBS "-shared")
+else()
+  set(UIDATA_PC_MODULE_CFLAGS "-fPIC -fvisibility=hidden -fvisibility-inlines-hidden")
+  set(UIDATA_PC_MODULE_LIBS "-shared -Wl,--version-script=\${exports_map} -Wl,--no-undefined")
+endif()
+foreach(_uidata_pc IN ITEMS uidata_plugin uidata_plugin-module)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/${_uidata_pc}.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${_uidata_pc}.pc @ONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${_uidata_pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endforeach()
 
-# The host application's folder. Its programs find norvane_base in lib/.
+# The host application's folder. On Linux its programs find norvane_base in
+# lib/; on Windows the DLLs they need sit beside them.
 set(UIDATA_HOST_TARGETS uidata_plugin)
 if(TARGET uidata-host)
   list(APPEND UIDATA_HOST_TARGETS uidata-host example_panels example_audit)
 endif()
 if(NOT WIN32 AND NOT APPLE)
-  file(RELATIVE_PATH _uidata_bin_to_lib "/root/${CMAKE_INSTALL_BINDIR}" "/root/${CMAKE_INSTALL_LIBDIR}")
+  cmake_path(RELATIVE_PATH CMAKE_INSTALL_FULL_LIBDIR BASE_DIRECTORY ${CMAKE_INSTALL_FULL_BINDIR}
+    OUTPUT_VARIABLE _uidata_bin_to_lib)
   set_target_properties(${UIDATA_HOST_TARGETS} PROPERTIES INSTALL_RPATH "$ORIGIN/${_uidata_bin_to_lib}")
 endif()
 install(TARGETS ${UIDATA_HOST_TARGETS}
   LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(MINGW)
+  install(FILES ${UIDATA_MINGW_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  if(CMAKE_CROSSCOMPILING)
+    install(FILES ${PROJECT_SOURCE_DIR}/cmake/toolchain-mingw-i686.cmake DESTINATION ${UIDATA_INSTALL_DATADIR})
+  endif()
+endif()
 if(TARGET uidata-host)
   install(FILES ${PROJECT_SOURCE_DIR}/examples/LuaInterface/plugin/uidataplugins.lua
     DESTINATION ${CMAKE_INSTALL_BINDIR}/LuaInterface/plugin)
@@ -93,10 +189,10 @@ if(TARGET uidata-host)
     ${PROJECT_SOURCE_DIR}/examples/requests/by-name.jsonl
     ${PROJECT_SOURCE_DIR}/examples/requests/fallback.jsonl
     ${PROJECT_SOURCE_DIR}/examples/requests/handle-result.jsonl
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/uidata_plugin/requests)
+    DESTINATION ${UIDATA_INSTALL_DATADIR}/requests)
 endif()
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/templates/ DESTINATION ${UIDATA_INSTALL_DATADIR}/templates)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/plugin-authors.md ${PROJECT_SOURCE_DIR}/docs/host-integrators.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# tests/kit installs the kit and builds against it.
-set(UIDATA_KIT_INSTALLABLE ON)
+include(UidataPackage)

@@ -10,7 +10,10 @@ endif()
 
 function(uidata_add_module name)
   add_library(${name} MODULE ${ARGN})
-  set_target_properties(${name} PROPERTIES PREFIX "")
+  # Hidden by default, so that only what UIDATA_EXPORT marks is exported
+  # whatever the author's project sets.
+  set_target_properties(${name} PROPERTIES PREFIX ""
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${name} PRIVATE ${UIDATA_MODULE_LIBRARIES})
   if(NOT WIN32 AND NOT APPLE)
     target_link_options(${name} PRIVATE "LINKER:--version-script=${UIDATA_MODULE_EXPORTS_MAP}")

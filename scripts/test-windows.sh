@@ -16,7 +16,8 @@ export WINEPREFIX="$build/wineprefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERR
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   if [ "$(id -u)" -eq 0 ]; then dpkg --add-architecture i386; else sudo dpkg --add-architecture i386; fi
 fi
-uidata_require cmake make g++-mingw-w64-i686-posix googletest wine wine32:i386
+# pkg-config: the kit test builds a module against the Windows kit with it too.
+uidata_require cmake make pkg-config g++-mingw-w64-i686-posix googletest wine wine32:i386
 
 uidata_fetch_source lua5.1 "$sources/lua5.1"
 uidata_fetch_source libjsoncpp "$sources/jsoncpp"

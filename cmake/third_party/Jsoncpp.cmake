@@ -16,6 +16,6 @@ add_library(uidata_jsoncpp STATIC
   "${_uidata_jsoncpp_src}/json_reader.cpp"
   "${_uidata_jsoncpp_src}/json_value.cpp"
   "${_uidata_jsoncpp_src}/json_writer.cpp")
-target_include_directories(uidata_jsoncpp SYSTEM PUBLIC "${UIDATA_JSONCPP_SOURCE_DIR}/include")
+target_include_directories(uidata_jsoncpp SYSTEM PUBLIC "$<BUILD_INTERFACE:${UIDATA_JSONCPP_SOURCE_DIR}/include>")
 
 add_library(uidata::jsoncpp ALIAS uidata_jsoncpp)

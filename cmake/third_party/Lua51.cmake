@@ -27,13 +27,16 @@ target_include_directories(uidata_lua51 PRIVATE "${_uidata_lua_src}")
 # Tests that need the bound know it is there.
 target_compile_definitions(uidata_lua51 INTERFACE UIDATA_LUA_MATCH_DEPTH_BOUNDED)
 
-# Only the public headers are visible to users, as with an installed Lua.
+# Only the public headers are visible to users, as with an installed Lua
+# (UIDATA_LUA_PUBLIC_HEADERS: the copies, which the kit installs).
 set(_uidata_lua_include "${CMAKE_BINARY_DIR}/third_party/lua-include")
+set(UIDATA_LUA_PUBLIC_HEADERS "")
 foreach(_uidata_header IN ITEMS src/lua.h src/luaconf.h src/lualib.h src/lauxlib.h etc/lua.hpp)
   get_filename_component(_uidata_name "${_uidata_header}" NAME)
   configure_file("${UIDATA_LUA_SOURCE_DIR}/${_uidata_header}" "${_uidata_lua_include}/${_uidata_name}" COPYONLY)
+  list(APPEND UIDATA_LUA_PUBLIC_HEADERS "${_uidata_lua_include}/${_uidata_name}")
 endforeach()
-target_include_directories(uidata_lua51 SYSTEM INTERFACE "${_uidata_lua_include}")
+target_include_directories(uidata_lua51 SYSTEM INTERFACE "$<BUILD_INTERFACE:${_uidata_lua_include}>")
 
 # Lua's own checks of every C API call (luai_apicheck as assert): a push past
 # the stack or a bad index aborts instead of overwriting memory. Kept on in

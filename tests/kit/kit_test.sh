@@ -1,50 +1,152 @@
 #!/usr/bin/env bash
-# Installs the kit from the build tree BUILD to a temporary prefix, builds the
-# plug-in module in plugin/ against it out of tree, once with the CMake
-# package and once with pkg-config, and loads both through the installed
-# uidata_plugin module and uidata-host.
-# Usage: kit_test.sh BUILD CXX [SANITIZERS]
+# The kit as its users meet it. Packs the build tree BUILD with cpack, unpacks
+# the package, and builds out of tree against the unpacked kit what an author
+# or a host integrator would:
+#   - the two templates of share/uidata_plugin/templates, copied as they are;
+#   - the host of the integrators' guide, from the guide that the kit installs;
+#   - the plug-in module in plugin/, with pkg-config (uidata_plugin-module);
+#   - the example plug-ins of the source tree (examples/plugins).
+# Then it runs that host in the kit's bin/ folder with the templates and the
+# plug-in module, and on Linux the kit's uidata-host with the two sub-plugins.
+#
+# Usage: kit_test.sh BUILD CXX FLAGS [RUNNER...]
+#   CXX     the build's compiler; FLAGS extra compile and link flags (sanitizers)
+#   RUNNER  the command that runs the Windows kit's programs (Wine); with it,
+#           BUILD is a Windows build and the kit's toolchain file builds for it
 set -euo pipefail
-build=$1 cxx=$2 sanitize=${3:-}
+build=$1 cxx=$2 flags=$3
+shift 3
+runner=("$@")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+sources=$(cd "$here/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
-flags=""
-[ -z "$sanitize" ] || flags="-fsanitize=$sanitize"
+windows() { [ ${#runner[@]} -gt 0 ]; }
 
 fail() { echo "FAILED: $*"; echo "--- output:"; cat "$work/output"; exit 1; }
+# step WHAT COMMAND...: runs COMMAND with its output in $work/output.
+step() {
+  local what=$1
+  shift
+  "$@" >"$work/output" 2>&1 || fail "$what"
+}
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+step "cpack" cpack --config "$build/CPackConfig.cmake" -B "$work/package"
+mkdir "$work/unpacked"
+if windows; then
+  step "unpack the zip" cmake -E chdir "$work/unpacked" cmake -E tar xf "$(echo "$work"/package/*.zip)"
+  kit=$(echo "$work"/unpacked/*)  # the zip's one top folder
+  module=.dll program=.exe
+  configure=(-DCMAKE_TOOLCHAIN_FILE="$kit/share/uidata_plugin/toolchain-mingw-i686.cmake"
+    -Duidata_plugin_DIR="$kit/lib/cmake/uidata_plugin")
+  export PKG_CONFIG_LIBDIR="$kit/lib/pkgconfig"  # the kit's files only, none of the build machine's
+else
+  step "unpack the .deb" dpkg-deb -x "$(echo "$work"/package/*.deb)" "$work/unpacked"
+  kit=$work/unpacked/opt/uidata_plugin
+  module=.so program=""
+  configure=(-DCMAKE_PREFIX_PATH="$kit" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags"
+    -DCMAKE_MODULE_LINKER_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags")
+  export PKG_CONFIG_PATH="$kit/lib/pkgconfig"
+fi
+bin=$kit/bin
 
-cmake -S "$here/plugin" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$cxx" \
-  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_MODULE_LINKER_FLAGS="$flags" >"$work/output" 2>&1 || fail "configure"
-cmake --build "$work/cmake-build" >"$work/output" 2>&1 || fail "build with the CMake package"
+# build_project NAME SOURCE-DIR: an author's CMake project, built in $work/NAME.
+build_project() {
+  step "configure $1" cmake -S "$2" -B "$work/$1" "${configure[@]}"
+  step "build $1" cmake --build "$work/$1"
+}
 
-export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+cp -r "$kit/share/uidata_plugin/templates" "$work/templates"
+build_project subplugin "$work/templates/subplugin"
+build_project child "$work/templates/child"
+build_project examples "$sources/examples/plugins"
+
+# The guide's host: each file is the code block whose fence names it.
+guide=$kit/share/doc/uidata_plugin/host-integrators.md
+mkdir "$work/host-source"
+for file in host.cpp CMakeLists.txt; do
+  awk -v name="$file" '/^```/ { inside = ($0 ~ (" " name "$")); next } inside' "$guide" >"$work/host-source/$file"
+  [ -s "$work/host-source/$file" ] || { echo "FAILED: the guide shows no $file"; exit 1; }
+done
+build_project host "$work/host-source"
+
 # shellcheck disable=SC2046,SC2086  # the flags are word lists
-"$cxx" -std=c++17 -fPIC -shared -fvisibility=hidden $flags -o "$work/kit_plugin_pc.so" "$here/plugin/kit_plugin.cpp" \
-  $(pkg-config --cflags --libs uidata_plugin) >"$work/output" 2>&1 || fail "build with pkg-config"
+step "build with pkg-config" "$cxx" -std=c++17 $flags -o "$work/kit_plugin$module" "$here/plugin/kit_plugin.cpp" \
+  $(pkg-config --cflags --libs uidata_plugin-module)
+if ! windows; then
+  # uidata_plugin-module links as uidata_add_module does: the entry point
+  # alone exported, and no module with an undefined symbol.
+  exports=$(nm -D --defined-only "$work/kit_plugin.so" | awk '{ print $NF }')
+  [ "$exports" = createsubplugin ] || { echo "FAILED: the pkg-config module exports: $exports"; exit 1; }
+  printf 'void Missing();\nextern "C" void CallsMissing() { Missing(); }\n' >"$work/unresolved.cpp"
+  # shellcheck disable=SC2046,SC2086
+  if "$cxx" $flags -o "$work/unresolved.so" "$work/unresolved.cpp" $(pkg-config --cflags --libs uidata_plugin-module) \
+    >"$work/output" 2>&1 || ! grep -q "undefined reference" "$work/output"; then
+    fail "a pkg-config module with an undefined symbol linked"
+  fi
+fi
 
-# The installed host folder's configuration now names the two modules.
-cat >"$prefix/bin/LuaInterface/plugin/uidataplugins.lua" <<LUA
-function GetDefaultPlugins() return {} end
+# module_path NAME: the configuration's path of a sub-plugin module in $bin.
+# A bare name on Windows, where the system's search starts in the host's folder.
+module_path() { if windows; then echo "$1.dll"; else echo "$bin/$1.so"; fi; }
+cp "$work/subplugin/my_subplugin$module" "$work/child/my_panel$module" "$work/host/host$program" "$bin/"
+cp "$work/kit_plugin$module" "$bin/kit_pkgconfig$module"
+config=$bin/LuaInterface/plugin/uidataplugins.lua
+# write_config DEFAULTS ORDER: the host folder's configuration, with the two sub-plugins.
+write_config() {
+  cat >"$config" <<LUA
+function GetDefaultPlugins() return { $1 } end
 function GetCustomPlugins()
-  return { kit_cmake = "$work/cmake-build/kit_plugin.so", kit_pkgconfig = "$work/kit_plugin_pc.so" }
+  return { my_subplugin = [[$(module_path my_subplugin)]], kit_pkgconfig = [[$(module_path kit_pkgconfig)]] }
 end
-function SetPluginsOrder() return { kit_cmake = 1, kit_pkgconfig = 2 } end
+function SetPluginsOrder() return { $2 } end
 LUA
+}
 
-"$prefix/bin/uidata-host" --check >"$work/output" 2>&1 || fail "--check found a problem"
-grep -q "kit_cmake: .*: loaded, handler ready" "$work/output" || fail "--check: kit_cmake not loaded"
-grep -q "kit_pkgconfig: .*: loaded, handler ready" "$work/output" || fail "--check: kit_pkgconfig not loaded"
+# expect WHAT FILE LINES...: FILE holds exactly LINES (Wine's line ends aside).
+expect() {
+  local what=$1 file=$2
+  shift 2
+  if ! diff <(printf '%s\n' "$@") <(tr -d '\r' <"$file") >"$work/diff"; then
+    echo "FAILED: $what"; cat "$work/diff"; echo "--- standard error:"; cat "$work/stderr"; exit 1
+  fi
+}
 
-printf '%s\n' \
-  '{"_SPECIFY_PLUGIN": "kit_cmake", "_CALL_METHOD": "method-kit", "_TASKITEM_DATA": {"symbol": "600000"}}' \
-  '{"_SPECIFY_PLUGIN": "kit_pkgconfig", "_CALL_METHOD": "method-kit", "_TASKITEM_DATA": {"symbol": "600036"}}' \
-  | "$prefix/bin/uidata-host" >"$work/output" 2>&1 || fail "uidata-host"
-grep -qx "kit plug-in kit_cmake got method-kit with a QueueTaskItem holding 600000" "$work/output" \
-  || fail "kit_cmake received nothing"
-grep -qx "kit plug-in kit_pkgconfig got method-kit with a QueueTaskItem holding 600036" "$work/output" \
-  || fail "kit_pkgconfig received nothing"
-echo "kit: installed, built out of tree twice, loaded through the module"
+write_config "my_panel = true" "my_panel = 1, my_subplugin = 2, kit_pkgconfig = 3"
+status=0
+"${runner[@]}" "$bin/host$program" method-my-own method-process-request kit_pkgconfig:method-kit \
+  kit_pkgconfig:method-kit-throw \
+  >"$work/stdout" 2>"$work/stderr" || status=$?
+expect "the guide's host: what the plug-ins did" "$work/stdout" \
+  "my_panel: initialised" \
+  "my_subplugin got method-plugin-init for 600000" \
+  "host: method-plugin-init done, seen by my_subplugin" \
+  "my_panel: method-my-own for 600000, asks quote_server" \
+  "host: uidata_plugin_uidatamgr sends method-query-quote to quote_server" \
+  "my_subplugin got method-my-own for 600000" \
+  "host: method-my-own done, seen by my_subplugin" \
+  "my_panel: process request for 600000" \
+  "my_subplugin got method-process-request for 600000" \
+  "host: method-process-request done, seen by my_subplugin" \
+  "kit plug-in kit_pkgconfig got method-kit with a QueueTaskItem holding 600000" \
+  "host: method-kit done, seen by "
+expect "the guide's host: the exception reached it" "$work/stderr" \
+  "host: method-kit-throw: a plug-in threw: kit plug-in kit_pkgconfig refuses method-kit-throw"
+[ "$status" -eq 1 ] || { echo "FAILED: the guide's host ended with $status, not 1"; exit 1; }
+
+if ! windows; then
+  # The kit's uidata-host with its example wiring; it enables none of its children here.
+  write_config "" "my_subplugin = 1, kit_pkgconfig = 2"
+  step "uidata-host --check found a problem" "$bin/uidata-host" --check
+  grep -q "my_subplugin: .*: loaded, handler ready" "$work/output" || fail "--check: my_subplugin not loaded"
+  grep -q "kit_pkgconfig: .*: loaded, handler ready" "$work/output" || fail "--check: kit_pkgconfig not loaded"
+  printf '%s\n' \
+    '{"_SPECIFY_PLUGIN": "my_subplugin", "_CALL_METHOD": "method-kit", "_TASKITEM_DATA": {"symbol": "600000"}}' \
+    '{"_SPECIFY_PLUGIN": "kit_pkgconfig", "_CALL_METHOD": "method-kit", "_TASKITEM_DATA": {"symbol": "600036"}}' \
+    >"$work/requests"
+  step "uidata-host" "$bin/uidata-host" "$work/requests"
+  grep -qx "my_subplugin got method-kit for 600000" "$work/output" || fail "my_subplugin received nothing"
+  grep -qx "kit plug-in kit_pkgconfig got method-kit with a QueueTaskItem holding 600036" "$work/output" \
+    || fail "kit_pkgconfig received nothing"
+fi
+echo "kit: packed, unpacked, built out of tree and run"

@@ -1,0 +1,31 @@
+# cpack: the installed kit (cmake/UidataInstall.cmake) as one package.
+#
+#   Linux    a .deb that installs the kit under /opt/uidata_plugin: its bin/ is
+#            a host application's folder, with the module and LuaInterface/,
+#            which have no place in /usr/bin. It depends on the development
+#            packages of the system's Lua and jsoncpp, which the framework links.
+#   Windows  a zip of the kit's folder, Lua, jsoncpp and the C++ runtime DLLs
+#            included.
+#
+# `cpack --config BUILD-DIR/CPackConfig.cmake` packs what the build tree
+# installs; it does not build.
+
+set(CPACK_PACKAGE_NAME uidata_plugin)
+set(CPACK_PACKAGE_VENDOR "uidata_plugin developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "Kit of the uidata_plugin module: framework, headers, the module and the demo host")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /opt/uidata_plugin)
+  set(CPACK_DEBIAN_PACKAGE_NAME uidata-plugin-kit)  # Debian's names take no underscore
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "uidata_plugin developers")
+  set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+  set(_uidata_depends ${UIDATA_KIT_DEB_DEPENDS} pkg-config)
+  list(JOIN _uidata_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cmake, g++")
+endif()
+include(CPack)
