@@ -9,6 +9,7 @@
 
 #include <lua.hpp>
 
+#include "platform/Platform.h"
 #include "script/ScriptBridge.h"
 #include "script/ScriptState.h"
 
@@ -62,9 +63,6 @@ int PushChecked(lua_State* L) {
     return 0;
 }
 
-std::string ExecutableDirectory() {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-}
 
 }  // namespace
 
@@ -97,7 +95,7 @@ bool PushIsBalanced(const Json::Value& value) {
 
 ScratchFile::ScratchFile(const std::string& name) {
     const std::string folder = "fuzz-scratch-" + std::to_string(getpid());
-    m_directory = ExecutableDirectory() + "/" + folder;
+    m_directory = platform::DirectoryOf(platform::ExecutablePath()) + "/" + folder;
     std::filesystem::create_directories(m_directory);
     m_path = m_directory + "/" + name;
     m_relativePath = "/" + folder + "/" + name;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
+#include "platform/Platform.h"
 #include "pluginbase/PluginBase.h"
 
 namespace {
@@ -41,7 +42,7 @@ public:
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::BoundScriptStates();
     // Relative module paths in the scripts name the fixtures beside this program.
-    std::filesystem::current_path(std::filesystem::read_symlink("/proc/self/exe").parent_path());
+    std::filesystem::current_path(platform::DirectoryOf(platform::ExecutablePath()));
     return 0;
 }
 

@@ -18,9 +18,11 @@ namespace platform {
 #if defined(_WIN32)
 constexpr std::size_t kMaxPath = 260;  // MAX_PATH, terminator included
 constexpr char kPathSeparator = '\\';
+constexpr char kModuleSuffix[] = ".dll";  // of a library module's file name
 #else
 constexpr std::size_t kMaxPath = 4096;  // PATH_MAX, terminator included
 constexpr char kPathSeparator = '/';
+constexpr char kModuleSuffix[] = ".so";
 #endif
 
 // The full path of the process's executable (symbolic links resolved on

@@ -28,6 +28,11 @@
 // Refused input is dropped silently; only LoadPluginConfig reports, by its
 // result. Exceptions of handlers and of the standard containers pass to the
 // caller.
+//
+// Where the members live: the registry, routing, dispatch and attachment in
+// pluginbase/PluginBase.cpp; CallModuleMethod and PostHandleResult in
+// pluginbase/UpwardMessages.cpp; LoadPluginConfig and its three loaders in
+// config/PluginConfig.cpp; LoadSubPlugin in config/SubPluginLoader.cpp.
 
 #include <map>
 #include <set>

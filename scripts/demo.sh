@@ -10,8 +10,7 @@ uidata_require "${UIDATA_RUN_PACKAGES[@]}"
 
 build="$root/build/run"
 echo "== building uidata-host in $build =="
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUIDATA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(uidata_jobs)" --target uidata-host >/dev/null
+(cd "$root" && cmake --preset run >/dev/null && cmake --build --preset run -j "$(uidata_jobs)" >/dev/null)
 host="$build/bin/uidata-host"
 
 echo

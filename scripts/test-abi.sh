@@ -15,9 +15,7 @@ baseline="$root/abi/uidata_abi.abixml"
 uidata_require "${UIDATA_BUILD_PACKAGES[@]}" abigail-tools
 
 echo "== abi build =="
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DUIDATA_WERROR=ON -DUIDATA_BUILD_ABI=ON \
-  -DUIDATA_BUILD_TESTS=OFF -DUIDATA_BUILD_EXAMPLES=OFF -DUIDATA_BUILD_BENCH=OFF
-cmake --build "$build" -j "$(uidata_jobs)" --target uidata_abi
+(cd "$root" && cmake --preset abi && cmake --build --preset abi -j "$(uidata_jobs)")
 # Without paths and source positions: the baseline holds the ABI only.
 abidw --no-corpus-path --no-comp-dir-path --no-show-locs --out-file "$build/uidata_abi.abixml" \
   "$build/bin/libuidata_abi.so"

@@ -13,16 +13,11 @@ uidata_require "${UIDATA_BUILD_PACKAGES[@]}"
 uidata_fetch_source lua5.1 "$root/build/sources/lua5.1"
 
 echo "== checking build =="
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUIDATA_WERROR=ON \
-  -DUIDATA_LUA_SOURCE_DIR="$root/build/sources/lua5.1" -DUIDATA_LUA_APICHECK=ON \
-  -DUIDATA_SANITIZE=address,undefined
-cmake --build "$build" -j "$(uidata_jobs)"
+cd "$root"
+cmake --preset checking
+cmake --build --preset checking -j "$(uidata_jobs)"
 
 echo "== checking tests =="
-export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-unset LSAN_OPTIONS
-
 # A leak must fail a test here: make sure the leak checker works on this
 # machine (it stops working silently under some debuggers and sandboxes).
 printf '#include <stdlib.h>\nvoid* volatile kept;\nint main(void) { kept = malloc(7); kept = 0; return 0; }\n' \
@@ -32,4 +27,5 @@ if "$build/leak_canary" 2>"$build/leak_canary.log" || ! grep -q "LeakSanitizer: 
   echo "LeakSanitizer does not report leaks on this machine" >&2
   exit 1
 fi
-ctest --test-dir "$build" --output-on-failure -j "$(uidata_jobs)"
+# The preset carries the sanitizer options.
+ctest --preset checking -j "$(uidata_jobs)"
