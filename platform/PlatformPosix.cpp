@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace platform {
 namespace {
@@ -41,6 +42,15 @@ ExportAddress FindExport(ModuleHandle module, const char* name, std::string* why
     void* address = dlsym(module, name);
     if (address == nullptr) StoreDlError(whyNot);
     return reinterpret_cast<ExportAddress>(address);
+}
+
+std::string EnvironmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : std::string();
+}
+
+bool SetEnvironmentValue(const char* name, const std::string& value) {
+    return setenv(name, value.c_str(), 1) == 0;
 }
 
 }  // namespace platform

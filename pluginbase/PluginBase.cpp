@@ -1,5 +1,6 @@
 #include "pluginbase/PluginBase.h"
 
+#include "pluginbase/Diagnostics.h"
 #include "pluginbase/PluginKeys.h"
 
 CPluginBase::CPluginBase() : m_pfnSend(nullptr), m_pHost(nullptr) {}
@@ -18,9 +19,18 @@ void CPluginBase::OnProcessResponse(CQueueTaskItem&, CUIData&) {}
 
 void CPluginBase::RegisterPlugin(const std::string& name, const PluginHandlerFunc& handler, void* context) {
     // A handler is called only with a non-null context, so both are required.
-    if (context == nullptr || handler == nullptr) return;
+    if (context == nullptr || handler == nullptr) {
+        if (diagnostics::On())
+            diagnostics::Send(diagnostics::Event::kRegistrationRefused, name, "",
+                              context == nullptr ? "null context" : "null handler");
+        return;
+    }
     const auto enabled = m_mapPluginContext.find(name);
-    if (enabled == m_mapPluginContext.end()) return;
+    if (enabled == m_mapPluginContext.end()) {
+        if (diagnostics::On())
+            diagnostics::Send(diagnostics::Event::kRegistrationRefused, name, "", "not an enabled default plug-in");
+        return;
+    }
     enabled->second = context;
     m_mapPluginHandler[name] = handler;
 }
@@ -47,6 +57,7 @@ void CPluginBase::BuildMethodRoutes() {
 bool CPluginBase::DeliverTo(const std::string& name, CUIData* data) {
     const auto subPlugin = m_mapSubPluginHandler.find(name);
     if (subPlugin != m_mapSubPluginHandler.end()) {
+        const diagnostics::HandlerTimer timer(name);
         subPlugin->second(name.c_str(), data);
         return true;
     }
@@ -55,6 +66,7 @@ bool CPluginBase::DeliverTo(const std::string& name, CUIData* data) {
     const auto context = m_mapPluginContext.find(name);
     // A null context is what a reload leaves behind until the child registers again.
     if (context == m_mapPluginContext.end() || context->second == nullptr) return false;
+    const diagnostics::HandlerTimer timer(name);
     handler->second(context->second, name.c_str(), data);
     return true;
 }
@@ -65,12 +77,18 @@ void CPluginBase::HandleRequest(CUIData* data) {
     const std::string specified = data->GetDataString(uidata::kSpecifyPlugin);
     const std::string method = data->GetDataString(uidata::kCallMethod);
     if (!specified.empty() && DeliverTo(specified, data)) return;
+    if (!specified.empty() && diagnostics::On()) diagnostics::Send(diagnostics::Event::kFallbackToMethod, specified, method);
     const auto route = m_mapMethodRoutes.find(method);
-    if (route == m_mapMethodRoutes.end()) return;
+    if (route == m_mapMethodRoutes.end()) {
+        if (diagnostics::On()) diagnostics::Send(diagnostics::Event::kNoRoute, method);
+        return;
+    }
     // By index and without copying the names: routes do not change while a
     // request is routed, and a name stands in the route longer than any handler runs.
     const std::vector<std::string>& names = route->second;
-    for (size_t i = 0; i < names.size(); ++i) DeliverTo(names[i], data);
+    for (size_t i = 0; i < names.size(); ++i)
+        if (!DeliverTo(names[i], data) && diagnostics::On())
+            diagnostics::Send(diagnostics::Event::kSkippedOnRoute, names[i], method);
 }
 
 bool CPluginBase::DispatchMethod(const std::string& method, CQueueTaskItem& taskItem, CUIData& handleResult) {
