@@ -61,7 +61,8 @@ int ReadEnvironment(Destination& destination) {
 
 void WriteLine(Destination& destination, const Report& report) {
     if (destination.stream == nullptr && !destination.fileName.empty()) {
-        destination.stream = std::fopen(destination.fileName.c_str(), "a");
+        // Binary: the same line ends on every system.
+        destination.stream = std::fopen(destination.fileName.c_str(), "ab");
         destination.ownsStream = destination.stream != nullptr;
         // A file that cannot be opened is not tried again for every report.
         if (destination.stream == nullptr) destination.fileName.clear();

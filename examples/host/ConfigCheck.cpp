@@ -1,9 +1,23 @@
 #include "examples/host/ConfigCheck.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+
+#if defined(_WIN32)
+#include <io.h>
+#define UIDATA_DUP _dup
+#define UIDATA_DUP2 _dup2
+#define UIDATA_CLOSE _close
+#else
+#include <unistd.h>
+#define UIDATA_DUP dup
+#define UIDATA_DUP2 dup2
+#define UIDATA_CLOSE close
+#endif
 
 #include "examples/host/CheckResult.h"
 #include "pluginbase/Diagnostics.h"
@@ -57,6 +71,27 @@ std::string ModuleProblem(const Report* report) {
     }
 }
 
+// While it lives, what anyone prints on standard output goes to standard
+// error: custom plug-in modules may print while they are created, which
+// would break a report that a program reads.
+class OutputToErrors {
+public:
+    OutputToErrors() : m_saved((std::fflush(stdout), UIDATA_DUP(1))) {
+        if (m_saved >= 0) UIDATA_DUP2(2, 1);
+    }
+    ~OutputToErrors() {
+        std::fflush(stdout);
+        if (m_saved < 0) return;
+        UIDATA_DUP2(m_saved, 1);
+        UIDATA_CLOSE(m_saved);
+    }
+    OutputToErrors(const OutputToErrors&) = delete;
+    OutputToErrors& operator=(const OutputToErrors&) = delete;
+
+private:
+    int m_saved;
+};
+
 // A plug-in host of its own, configured by the framework exactly as the
 // manager is, whose registry and diagnostic reports the check reads.
 class ConfigurationCheck final : public CPluginBase {
@@ -65,13 +100,16 @@ public:
 
     std::string GetPluginName() override { return "uidata-host-check"; }
 
-    CheckResult Run(const fs::path& script, const fs::path& fromHere) {
+    CheckResult Run(const fs::path& script, const fs::path& fromHere, bool forPrograms) {
         m_result.script = script.string();
         diagnostics::SetReceiver([this](const Report& report) { m_reports.push_back(report); });
-        try {
-            LoadPluginConfig(fromHere.string(), &NoCreateCallback);
-        } catch (const std::exception&) {
-            // The module's manager fails the same way; the report says where.
+        {
+            std::unique_ptr<OutputToErrors> quiet(forPrograms ? new OutputToErrors : nullptr);
+            try {
+                LoadPluginConfig(fromHere.string(), &NoCreateCallback);
+            } catch (const std::exception&) {
+                // The module's manager fails the same way; the report says where.
+            }
         }
         Wire();
         diagnostics::SetReceiver(nullptr);
@@ -221,7 +259,7 @@ int CheckConfiguration(const CheckOptions& options) {
     if (fromHere.empty())
         return CannotCheck(script.string(), "cannot be reached from the directory of uidata-host (on Windows: another drive)");
     ConfigurationCheck check(options.wiring);
-    const CheckResult result = check.Run(script, fromHere);
+    const CheckResult result = check.Run(script, fromHere, options.format != CheckFormat::kText);
     if (options.format == CheckFormat::kDot)
         PrintDot(result);
     else if (options.format == CheckFormat::kJson)

@@ -81,11 +81,12 @@ private:
         // A name, not null: the module ignores it, but a child module given
         // by mistake would build a string from it.
         CPluginBase* manager = Create(create, "uidata-host", &entry, path);
-        const char* missing = manager == nullptr ? "a manager" : entry == nullptr ? "an entry function" : nullptr;
+        const char* missing =
+            manager == nullptr ? "returned no manager" : entry == nullptr ? "wrote no entry function" : nullptr;
         if (missing == nullptr) PrintLine("loaded " + path + ": manager " + manager->GetPluginName());
         m_reports.Relay();  // what the configuration dropped
         if (missing == nullptr) return manager;
-        ReportError(path + " is not the uidata_plugin module: its create gave no " + std::string(missing));
+        ReportError(path + " is not the uidata_plugin module: its create " + missing);
         return nullptr;
     }
 
