@@ -37,14 +37,16 @@ CreateFunc LoadCreate(const std::string& path) {
     return create;
 }
 
-// Calls `create`; an exception is reported and gives null.
-CPluginBase* Create(CreateFunc create, const std::string& name, PluginDataFunc* entry, const std::string& module) {
+// Calls `create` into `created`; false after reporting an exception.
+bool Create(CreateFunc create, const std::string& name, PluginDataFunc* entry, const std::string& module,
+            CPluginBase*& created) {
     try {
-        return create(name.c_str(), nullptr, entry);
+        created = create(name.c_str(), nullptr, entry);
+        return true;
     } catch (const std::exception& exception) {
         ReportError("the export create of " + module + " threw: " + exception.what());
     }
-    return nullptr;
+    return false;
 }
 
 // The application's send function: everything plug-ins send upward ends here.
@@ -80,7 +82,11 @@ private:
         if (create == nullptr) return nullptr;
         // A name, not null: the module ignores it, but a child module given
         // by mistake would build a string from it.
-        CPluginBase* manager = Create(create, "uidata-host", &entry, path);
+        CPluginBase* manager = nullptr;
+        if (!Create(create, "uidata-host", &entry, path, manager)) {
+            m_reports.Relay();  // why the manager could not be constructed
+            return nullptr;
+        }
         const char* missing =
             manager == nullptr ? "returned no manager" : entry == nullptr ? "wrote no entry function" : nullptr;
         if (missing == nullptr) PrintLine("loaded " + path + ": manager " + manager->GetPluginName());
@@ -118,7 +124,8 @@ private:
         if (create == nullptr) create = LoadCreate(plugin.module);
         if (create == nullptr) return nullptr;
         PluginDataFunc unused = nullptr;
-        CPluginBase* child = Create(create, plugin.name, &unused, plugin.module);
+        CPluginBase* child = nullptr;
+        if (!Create(create, plugin.name, &unused, plugin.module, child)) return nullptr;
         if (child == nullptr) ReportError("the module " + plugin.module + " created no child " + plugin.name);
         return child;
     }

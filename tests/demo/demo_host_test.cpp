@@ -353,6 +353,8 @@ TEST(DemoHostCommandLine, ExitStatusesAndMessages) {
          "uidata-host: --wiring {host}/bad.wiring:3: 'child': an entry is"},
         {"child module missing", {"--wire", "child my_panel \"{host}/missing{module}\"", requests}, 2,
          "uidata-host: cannot load the module {host}/missing{module}: "},
+        {"child module that creates nothing", {"--wire", "child my_panel {fixture:fixture_nullcreate}", requests}, 2,
+         "uidata-host: the module {fixture:fixture_nullcreate} created no child my_panel"},
         {"child module without create", {"--wire", "child my_panel {fixture:fixture_recorder}", requests}, 2,
          "uidata-host: the module {fixture:fixture_recorder} has no export create: "},
         {"host folder missing", {"--host-dir", "{host}/absent", requests}, 2, "uidata-host: --host-dir: {host}/absent: "},
@@ -496,6 +498,7 @@ TEST(DemoHostWiring, AManagerThatCannotBeConstructedIsAClearError) {
     EXPECT_TRUE(run.HasLineContaining("note: custom plug-in 'T': ")) << run.Output();
     EXPECT_TRUE(run.HasLineContaining(": createsubplugin threw: fixture creation failed")) << run.Output();
     EXPECT_TRUE(run.HasLineContaining("uidata-host: the export create of ")) << run.Output();
+    EXPECT_FALSE(run.HasLineContaining("is not the uidata_plugin module")) << run.Output();
 }
 
 TEST(DemoHostTiming, EachRequestAndHandlerIsTimedAndTabulated) {
