@@ -71,12 +71,14 @@ bool CPluginBase::LoadPluginConfig(const std::string& scriptPath, const CreateCa
 bool CPluginBase::LoadDefaultPlugins(const std::string& scriptPath, const std::string& functionName) {
     return LoadList(scriptPath, functionName, m_mapPluginContext,
                     [this](const std::string& name, const CJsonObject& list, const Json::Value& result) {
-                        if (list.GetValue(name, kNumberFormat) == "true")
+                        if (list.GetValue(name, kNumberFormat) == "true") {
                             m_mapPluginContext[name] = nullptr;
-                        else if (diagnostics::On())
-                            diagnostics::Send(result[name].isBool() ? diagnostics::Event::kDefaultDisabled
-                                                         : diagnostics::Event::kDefaultNotEnabled,
-                                              name, JsonText(result[name]));
+                        } else if (diagnostics::On()) {
+                            const Json::Value& value = result[name];
+                            diagnostics::Send(value.isBool() ? diagnostics::Event::kDefaultDisabled
+                                                             : diagnostics::Event::kDefaultNotEnabled,
+                                              name, JsonText(value));
+                        }
                     });
 }
 

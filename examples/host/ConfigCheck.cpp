@@ -9,14 +9,8 @@
 
 #if defined(_WIN32)
 #include <io.h>
-#define UIDATA_DUP _dup
-#define UIDATA_DUP2 _dup2
-#define UIDATA_CLOSE _close
 #else
 #include <unistd.h>
-#define UIDATA_DUP dup
-#define UIDATA_DUP2 dup2
-#define UIDATA_CLOSE close
 #endif
 
 #include "examples/host/CheckResult.h"
@@ -71,19 +65,30 @@ std::string ModuleProblem(const Report* report) {
     }
 }
 
+// The C runtime's descriptor calls, named with an underscore on Windows.
+#if defined(_WIN32)
+int DuplicateDescriptor(int descriptor) { return _dup(descriptor); }
+void ReplaceDescriptor(int from, int to) { _dup2(from, to); }
+void CloseDescriptor(int descriptor) { _close(descriptor); }
+#else
+int DuplicateDescriptor(int descriptor) { return dup(descriptor); }
+void ReplaceDescriptor(int from, int to) { dup2(from, to); }
+void CloseDescriptor(int descriptor) { close(descriptor); }
+#endif
+
 // While it lives, what anyone prints on standard output goes to standard
 // error: custom plug-in modules may print while they are created, which
 // would break a report that a program reads.
 class OutputToErrors {
 public:
-    OutputToErrors() : m_saved((std::fflush(stdout), UIDATA_DUP(1))) {
-        if (m_saved >= 0) UIDATA_DUP2(2, 1);
+    OutputToErrors() : m_saved((std::fflush(stdout), DuplicateDescriptor(1))) {
+        if (m_saved >= 0) ReplaceDescriptor(2, 1);
     }
     ~OutputToErrors() {
         std::fflush(stdout);
         if (m_saved < 0) return;
-        UIDATA_DUP2(m_saved, 1);
-        UIDATA_CLOSE(m_saved);
+        ReplaceDescriptor(m_saved, 1);
+        CloseDescriptor(m_saved);
     }
     OutputToErrors(const OutputToErrors&) = delete;
     OutputToErrors& operator=(const OutputToErrors&) = delete;
