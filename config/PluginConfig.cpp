@@ -5,7 +5,10 @@
 #include <climits>
 #include <cstdlib>
 
+#include <json/writer.h>
+
 #include "host/JsonObject.h"
+#include "pluginbase/Diagnostics.h"
 #include "pluginbase/PluginBase.h"
 #include "script/ScriptBridge.h"
 
@@ -15,19 +18,33 @@ namespace {
 // begins with their integer part (2 reads "2.000").
 constexpr char kNumberFormat[] = "%.3lf";
 
+// A value of the script's result as compact JSON, for reports.
+std::string JsonText(const Json::Value& value) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    return Json::writeString(builder, value);
+}
+
 // The frame every loader shares: call `functionName` without arguments; on
 // failure return false and leave `map` alone; on success clear `map` and call
-// `visit(name, list)` for each member name of the result, in ascending order.
+// `visit(name, list, result)` for each member name of the result, in
+// ascending order.
 template <typename Map, typename Visit>
 bool LoadList(const std::string& scriptPath, const std::string& functionName, Map& map, Visit visit) {
     const Json::Value noArguments;
     Json::Value result;
-    if (!CallScriptFunction(scriptPath, functionName, noArguments, result, false)) return false;
+    if (!CallScriptFunction(scriptPath, functionName, noArguments, result, false)) {
+        if (diagnostics::On())
+            diagnostics::Send(diagnostics::Event::kScriptFailed, functionName, scriptPath, result.asString());
+        return false;
+    }
     map.clear();
     const CJsonObject list(result);
     std::map<std::string, CJsonObject> members;
     if (list.GetAllJsonObject(members))
-        for (const auto& member : members) visit(member.first, list);
+        for (const auto& member : members) visit(member.first, list, result);
+    else if (!result.isNull() && diagnostics::On())  // null: the function returned an empty table
+        diagnostics::Send(diagnostics::Event::kListNotTable, functionName, JsonText(result));
     return true;
 }
 
@@ -53,15 +70,22 @@ bool CPluginBase::LoadPluginConfig(const std::string& scriptPath, const CreateCa
 
 bool CPluginBase::LoadDefaultPlugins(const std::string& scriptPath, const std::string& functionName) {
     return LoadList(scriptPath, functionName, m_mapPluginContext,
-                    [this](const std::string& name, const CJsonObject& list) {
-                        if (list.GetValue(name, kNumberFormat) == "true") m_mapPluginContext[name] = nullptr;
+                    [this](const std::string& name, const CJsonObject& list, const Json::Value& result) {
+                        if (list.GetValue(name, kNumberFormat) == "true") {
+                            m_mapPluginContext[name] = nullptr;
+                        } else if (diagnostics::On()) {
+                            const Json::Value& value = result[name];
+                            diagnostics::Send(value.isBool() ? diagnostics::Event::kDefaultDisabled
+                                                             : diagnostics::Event::kDefaultNotEnabled,
+                                              name, JsonText(value));
+                        }
                     });
 }
 
 bool CPluginBase::LoadCustomPlugins(const std::string& scriptPath, const std::string& functionName,
                                     const CreateCallbackFunc& callback) {
     return LoadList(scriptPath, functionName, m_mapCustomPlugins,
-                    [this, &callback](const std::string& name, const CJsonObject& list) {
+                    [this, &callback](const std::string& name, const CJsonObject& list, const Json::Value&) {
                         m_mapCustomPlugins[name] = list.GetValue(name, kNumberFormat);
                         LoadSubPlugin(name, callback);
                     });
@@ -69,8 +93,17 @@ bool CPluginBase::LoadCustomPlugins(const std::string& scriptPath, const std::st
 
 bool CPluginBase::LoadPluginsOrder(const std::string& scriptPath, const std::string& functionName) {
     return LoadList(scriptPath, functionName, m_mapPluginOrder,
-                    [this](const std::string& name, const CJsonObject& list) {
-                        if (m_mapPluginContext.count(name) == 0 && m_mapCustomPlugins.count(name) == 0) return;
-                        m_mapPluginOrder[ParseOrderIndex(list.GetValue(name, kNumberFormat))] = name;
+                    [this](const std::string& name, const CJsonObject& list, const Json::Value&) {
+                        if (m_mapPluginContext.count(name) == 0 && m_mapCustomPlugins.count(name) == 0) {
+                            if (diagnostics::On()) diagnostics::Send(diagnostics::Event::kOrderNotAdmitted, name);
+                            return;
+                        }
+                        const int index = ParseOrderIndex(list.GetValue(name, kNumberFormat));
+                        const auto held = m_mapPluginOrder.emplace(index, name);
+                        if (held.second) return;
+                        // Names come in ascending order, so the later one takes the index.
+                        if (diagnostics::On())
+                            diagnostics::Send(diagnostics::Event::kOrderTie, held.first->second, name, "", index);
+                        held.first->second = name;
                     });
 }

@@ -1,9 +1,9 @@
 #ifndef UIDATA_PLATFORM_PLATFORM_H
 #define UIDATA_PLATFORM_PLATFORM_H
 
-// The platform seam: the executable's path, path separators and loading
-// library modules. One source file implements it per platform
-// (PlatformWindows.cpp, PlatformPosix.cpp).
+// The platform seam: the executable's path, path separators, module suffixes,
+// the environment and loading library modules. One source file implements it
+// per platform (PlatformWindows.cpp, PlatformPosix.cpp).
 //
 // Paths in configuration scripts are written in Windows form
 // ("\LuaInterface\plugin\uidataplugins.lua"). On Windows their bytes are used
@@ -53,10 +53,15 @@ ModuleHandle LoadModule(const std::string& path, std::string* whyNot = nullptr);
 // The export `name` of a loaded module, or null (with the reason in `whyNot`).
 ExportAddress FindExport(ModuleHandle module, const char* name, std::string* whyNot = nullptr);
 
-// The value of the process's environment variable `name`; empty when it is
-// not set. On Windows it reads the process's environment block, so a value a
-// host set with SetEnvironmentVariable is seen as well.
+// The value of the process's environment variable `name`, as the system holds
+// it now (on Windows also a value set with SetEnvironmentVariable after the
+// process started); empty when it is not set or set to nothing.
 std::string EnvironmentValue(const char* name);
+
+// Sets the environment variable `name` of the process, which the modules it
+// loads and the programs it starts from now on see. False when the system
+// refuses.
+bool SetEnvironmentValue(const char* name, const std::string& value);
 
 }  // namespace platform
 

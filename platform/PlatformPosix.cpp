@@ -53,4 +53,8 @@ std::string EnvironmentValue(const char* name) {
     return value != nullptr ? value : std::string();
 }
 
+bool SetEnvironmentValue(const char* name, const std::string& value) {
+    return setenv(name, value.c_str(), 1) == 0;
+}
+
 }  // namespace platform

@@ -52,14 +52,23 @@ ExportAddress FindExport(ModuleHandle module, const char* name, std::string* why
     return reinterpret_cast<ExportAddress>(address);
 }
 
+// The C runtime's getenv reads a copy made at start-up: a value that the host
+// sets later with SetEnvironmentVariable shows only through the system call.
 std::string EnvironmentValue(const char* name) {
-    // The size includes the terminator; 0 means not set (or empty).
-    const DWORD size = GetEnvironmentVariableA(name, nullptr, 0);
-    if (size == 0) return std::string();
-    std::string value(size, '\0');
-    const DWORD length = GetEnvironmentVariableA(name, &value[0], size);
-    value.resize(length < size ? length : 0);
-    return value;
+    std::string value(64, '\0');
+    for (;;) {
+        const DWORD length = GetEnvironmentVariableA(name, &value[0], static_cast<DWORD>(value.size()));
+        // Too small a buffer gives the size needed, terminator included.
+        if (length < value.size()) {
+            value.resize(length);  // 0 also when the variable is not set
+            return value;
+        }
+        value.resize(length);
+    }
+}
+
+bool SetEnvironmentValue(const char* name, const std::string& value) {
+    return SetEnvironmentVariableA(name, value.c_str()) != 0;
 }
 
 }  // namespace platform

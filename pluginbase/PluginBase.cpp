@@ -1,6 +1,7 @@
 #include "pluginbase/PluginBase.h"
 
 #include "platform/Compiler.h"
+#include "pluginbase/Diagnostics.h"
 #include "pluginbase/PluginKeys.h"
 
 namespace {
@@ -58,9 +59,18 @@ void CPluginBase::OnProcessResponse(CQueueTaskItem&, CUIData&) {}
 
 void CPluginBase::RegisterPlugin(const std::string& name, const PluginHandlerFunc& handler, void* context) {
     // A handler is called only with a non-null context, so both are required.
-    if (context == nullptr || handler == nullptr) return;
+    if (context == nullptr || handler == nullptr) {
+        if (diagnostics::On())
+            diagnostics::Send(diagnostics::Event::kRegistrationRefused, name, "",
+                              context == nullptr ? "null context" : "null handler");
+        return;
+    }
     const auto enabled = m_mapPluginContext.find(name);
-    if (enabled == m_mapPluginContext.end()) return;
+    if (enabled == m_mapPluginContext.end()) {
+        if (diagnostics::On())
+            diagnostics::Send(diagnostics::Event::kRegistrationRefused, name, "", "not an enabled default plug-in");
+        return;
+    }
     enabled->second = context;
     m_mapPluginHandler[name] = handler;
 }
@@ -88,6 +98,7 @@ void CPluginBase::BuildMethodRoutes() {
 bool CPluginBase::DeliverTo(const std::string& name, CUIData* data) {
     const auto subPlugin = m_mapSubPluginHandler.find(name);
     if (subPlugin != m_mapSubPluginHandler.end()) {
+        const diagnostics::HandlerTimer timer(name);
         subPlugin->second(name.c_str(), data);
         return true;
     }
@@ -96,6 +107,7 @@ bool CPluginBase::DeliverTo(const std::string& name, CUIData* data) {
     const auto context = m_mapPluginContext.find(name);
     // A null context is what a reload leaves behind until the child registers again.
     if (context == m_mapPluginContext.end() || context->second == nullptr) return false;
+    const diagnostics::HandlerTimer timer(name);
     handler->second(context->second, name.c_str(), data);
     return true;
 }
@@ -104,18 +116,29 @@ bool CPluginBase::DeliverTo(const std::string& name, CUIData* data) {
 // they cost about a tenth less per plug-in on the route.
 UIDATA_FLATTEN void CPluginBase::HandleRequest(CUIData* data) {
     const RoutingLevel level;
-    if (level.TooDeep()) return;  // a plug-in that posts to itself without end
+    if (level.TooDeep()) {  // a plug-in that posts to itself without end
+        if (diagnostics::On())
+            diagnostics::Send(diagnostics::Event::kNestedTooDeep, data->GetDataString(uidata::kCallMethod), "", "",
+                              uidata::kMaxRoutingDepth);
+        return;
+    }
     // Both keys are read first: a handler that rewrites them does not redirect
     // the request being routed.
     const std::string specified = data->GetDataString(uidata::kSpecifyPlugin);
     const std::string method = data->GetDataString(uidata::kCallMethod);
     if (!specified.empty() && DeliverTo(specified, data)) return;
+    if (!specified.empty() && diagnostics::On()) diagnostics::Send(diagnostics::Event::kFallbackToMethod, specified, method);
     const auto route = m_mapMethodRoutes.find(method);
-    if (route == m_mapMethodRoutes.end()) return;
+    if (route == m_mapMethodRoutes.end()) {
+        if (diagnostics::On()) diagnostics::Send(diagnostics::Event::kNoRoute, method);
+        return;
+    }
     // By index and without copying the names: a route that a handler replaces
     // stays alive, unchanged, until the outermost request returns.
     const std::vector<std::string>& names = route->second;
-    for (size_t i = 0; i < names.size(); ++i) DeliverTo(names[i], data);
+    for (size_t i = 0; i < names.size(); ++i)
+        if (!DeliverTo(names[i], data) && diagnostics::On())
+            diagnostics::Send(diagnostics::Event::kSkippedOnRoute, names[i], method);
 }
 
 bool CPluginBase::DispatchMethod(const std::string& method, CQueueTaskItem& taskItem, CUIData& handleResult) {

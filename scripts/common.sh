@@ -19,10 +19,11 @@ uidata_require() {
 
 # The packages that building the module and the demo host needs.
 UIDATA_RUN_PACKAGES=(cmake make g++ pkg-config liblua5.1-0-dev libjsoncpp-dev)
-# The packages that building and testing on Linux needs; the last three are
-# for the benchmarks (Google Benchmark, boost::signals2 and lua-cjson as peers);
-# lua-cjson serves the differential tests of tests/robust too.
-UIDATA_BUILD_PACKAGES=("${UIDATA_RUN_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev libboost-dev lua-cjson)
+# The packages that building and testing on Linux needs: graphviz renders the
+# picture of the example routes and checks uidata-host's Graphviz output; the
+# last three are for the benchmarks (Google Benchmark, boost::signals2 and
+# lua-cjson as peers); lua-cjson serves the differential tests of tests/robust too.
+UIDATA_BUILD_PACKAGES=("${UIDATA_RUN_PACKAGES[@]}" libgtest-dev libgmock-dev graphviz libbenchmark-dev libboost-dev lua-cjson)
 
 uidata_jobs() { nproc 2>/dev/null || echo 2; }
 

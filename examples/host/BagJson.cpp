@@ -12,6 +12,9 @@ namespace {
 // A plug-in can store a bag inside itself; printing stops at this depth.
 constexpr int kMaxPrintedDepth = 32;
 
+// The deepest nesting a request line may have: jsoncpp's own default.
+constexpr int kMaxReadDepth = 1000;
+
 Json::Value BagToJson(const CUIData& bag, int depth) {
     if (depth > kMaxPrintedDepth) return Json::Value("...");
     Json::Value object(Json::objectValue);
@@ -89,11 +92,17 @@ bool ParseRequest(const std::string& line, CUIData& request, std::string& whyNot
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode(&builder.settings_);  // no comments, no duplicate keys, nothing after
     builder["strictRoot"] = false;  // a scalar is JSON too, just not a request: say so below
+    builder["stackLimit"] = kMaxReadDepth;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value value;
     std::string errors;
-    if (!reader->parse(line.data(), line.data() + line.size(), &value, &errors)) {
-        whyNot = "not JSON: " + FirstError(errors);
+    try {
+        if (!reader->parse(line.data(), line.data() + line.size(), &value, &errors)) {
+            whyNot = "not JSON: " + FirstError(errors);
+            return false;
+        }
+    } catch (const Json::Exception&) {  // the reader throws past its nesting limit
+        whyNot = "not JSON: nested deeper than " + std::to_string(kMaxReadDepth) + " levels";
         return false;
     }
     if (!value.isObject()) {

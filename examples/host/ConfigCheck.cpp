@@ -1,15 +1,20 @@
 #include "examples/host/ConfigCheck.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
-#include <json/writer.h>
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
-#include "examples/host/BagJson.h"
-#include "examples/host/HostWiring.h"
-#include "host/JsonObject.h"
-#include "platform/Platform.h"
+#include "examples/host/CheckResult.h"
+#include "pluginbase/Diagnostics.h"
 #include "pluginbase/PluginBase.h"
 #include "script/ScriptBridge.h"
 
@@ -17,36 +22,21 @@ namespace demo {
 namespace {
 
 namespace fs = std::filesystem;
+using diagnostics::Event;
+using diagnostics::Report;
 
 int UIDATA_CALL NoCreateCallback() { return 0; }
 
+// Stands in for a child's handler: the check routes nothing.
+int UIDATA_CALL NoHandler(void*, const char*, CUIData*) { return 0; }
+
 std::string Quoted(const std::string& name) { return "'" + name + "'"; }
 
-std::string JsonText(const Json::Value& value) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    return Json::writeString(builder, value);
-}
-
-// What one script function returned, read directly for the explanations.
-struct ScriptList {
-    const char* function = "";
-    const char* consequence = "";  // of the function failing
-    bool ok = false;
-    Json::Value value;  // the table on success, the error text on failure
-
-    bool Has(const std::string& name) const { return ok && value.isObject() && value.isMember(name); }
-    std::vector<std::string> Names() const {
-        return ok && value.isObject() ? value.getMemberNames() : std::vector<std::string>();
-    }
-};
-
-ScriptList CallList(const fs::path& script, const char* function, const char* consequence) {
-    ScriptList list;
-    list.function = function;
-    list.consequence = consequence;
-    list.ok = CallScriptFunction(script.string(), function, Json::Value(), list.value, true);
-    return list;
+// What the failure of each script function costs.
+std::string Consequence(const std::string& function) {
+    if (function == "GetDefaultPlugins") return "no plug-in may register";
+    if (function == "GetCustomPlugins") return "no custom plug-in is loaded";
+    return "nothing is ordered, so no method has a route";
 }
 
 // The system's reason, without the path that dlerror puts in front of it.
@@ -55,186 +45,233 @@ std::string Reason(const std::string& path, const std::string& whyNot) {
     return whyNot.compare(0, prefix.size(), prefix) == 0 ? whyNot.substr(prefix.size()) : whyNot;
 }
 
-// Why the module at `path` gives no handler, in the order the loader meets it.
-// The file is looked for first: on Windows a missing file and a missing
-// dependency give the same error code.
-std::string ModuleProblem(const std::string& path) {
-    const fs::path file(path);
+// Why a custom plug-in got no handler, from the loader's report. A missing
+// file is named as such: on Windows it gives the same error code as a
+// missing dependency.
+std::string ModuleProblem(const Report* report) {
+    if (report == nullptr) return "no handler";
+    const std::string& path = report->detail;
     std::error_code ignored;
-    if (file.has_parent_path() && !fs::exists(file, ignored)) return "file not found";
-    std::string whyNot;
-    const platform::ModuleHandle module = platform::LoadModule(path, &whyNot);
-    if (module == nullptr) return "cannot be loaded: " + Reason(path, whyNot);
-    if (platform::FindExport(module, "createsubplugin", &whyNot) == nullptr)
-        return "no export createsubplugin: " + Reason(path, whyNot);
-    return "createsubplugin wrote no handler";
+    switch (report->event) {
+        case Event::kModuleNotLoaded:
+            if (fs::path(path).has_parent_path() && !fs::exists(path, ignored)) return "file not found";
+            return "cannot be loaded: " + Reason(path, report->reason);
+        case Event::kNoExport:
+            return "no export createsubplugin: " + Reason(path, report->reason);
+        case Event::kCreateThrew:
+            return "createsubplugin threw: " + report->reason + "; the manager cannot be constructed";
+        default:
+            return "createsubplugin wrote no handler";
+    }
 }
 
+// The C runtime's descriptor calls, named with an underscore on Windows.
+#if defined(_WIN32)
+int DuplicateDescriptor(int descriptor) { return _dup(descriptor); }
+void ReplaceDescriptor(int from, int to) { _dup2(from, to); }
+void CloseDescriptor(int descriptor) { _close(descriptor); }
+#else
+int DuplicateDescriptor(int descriptor) { return dup(descriptor); }
+void ReplaceDescriptor(int from, int to) { dup2(from, to); }
+void CloseDescriptor(int descriptor) { close(descriptor); }
+#endif
+
+// While it lives, what anyone prints on standard output goes to standard
+// error: custom plug-in modules may print while they are created, which
+// would break a report that a program reads.
+class OutputToErrors {
+public:
+    OutputToErrors() : m_saved((std::fflush(stdout), DuplicateDescriptor(1))) {
+        if (m_saved >= 0) ReplaceDescriptor(2, 1);
+    }
+    ~OutputToErrors() {
+        std::fflush(stdout);
+        if (m_saved < 0) return;
+        ReplaceDescriptor(m_saved, 1);
+        CloseDescriptor(m_saved);
+    }
+    OutputToErrors(const OutputToErrors&) = delete;
+    OutputToErrors& operator=(const OutputToErrors&) = delete;
+
+private:
+    int m_saved;
+};
+
 // A plug-in host of its own, configured by the framework exactly as the
-// manager is, whose registry the check reads.
+// manager is, whose registry and diagnostic reports the check reads.
 class ConfigurationCheck final : public CPluginBase {
 public:
+    explicit ConfigurationCheck(const Wiring& wiring) : m_wiring(wiring) {}
+
     std::string GetPluginName() override { return "uidata-host-check"; }
 
-    int Run(const fs::path& hostDirectory) {
-        const fs::path script = hostDirectory / fs::path(kConfigurationScript).make_preferred();
-        PrintLine("configuration: " + script.string());
-        // The framework joins a relative script path to the directory of the
-        // running executable, here uidata-host's: reach the script from there.
-        std::error_code ignored;  // no relative path: empty
-        const fs::path fromHere = fs::relative(script, GetHostDirectory(), ignored);
-        if (fromHere.empty()) {
-            std::cerr << "uidata-host: --check: " << script.string()
-                      << " cannot be reached from the directory of uidata-host (on Windows: another drive)\n";
-            return kExitCannotRun;
+    CheckResult Run(const fs::path& script, const fs::path& fromHere, bool forPrograms) {
+        m_result.script = script.string();
+        diagnostics::SetReceiver([this](const Report& report) { m_reports.push_back(report); });
+        {
+            std::unique_ptr<OutputToErrors> quiet(forPrograms ? new OutputToErrors : nullptr);
+            try {
+                LoadPluginConfig(fromHere.string(), &NoCreateCallback);
+            } catch (const std::exception&) {
+                // The module's manager fails the same way; the report says where.
+            }
         }
-        const CreateCallbackFunc callback = &NoCreateCallback;
-        LoadPluginConfig(fromHere.string(), callback);
-
-        m_defaults = CallList(script, "GetDefaultPlugins", "no plug-in may register");
-        m_customs = CallList(script, "GetCustomPlugins", "no custom plug-in is loaded");
-        m_order = CallList(script, "SetPluginsOrder", "nothing is ordered, so no method has a route");
-        ReportScriptFailures();
-        ReportDefaults();
-        ReportCustoms();
-        ReportOrder();
-        ReportRoutes();
-        if (m_problems == 0) {
-            PrintLine("nothing is dropped");
-            return kExitOk;
-        }
-        PrintLine(std::to_string(m_problems) + " problem" + (m_problems == 1 ? "" : "s") +
-                  ": see the lines starting with 'dropped:'");
-        return kExitProblems;
+        Wire();
+        diagnostics::SetReceiver(nullptr);
+        CollectScript();
+        CollectDefaults();
+        CollectCustoms();
+        CollectOrder();
+        CollectRoutes();
+        return m_result;
     }
 
 private:
-    void Drop(const std::string& text) {
-        PrintLine("dropped: " + text);
-        ++m_problems;
+    std::vector<const Report*> Reports(Event event) const {
+        std::vector<const Report*> found;
+        for (const Report& report : m_reports)
+            if (report.event == event) found.push_back(&report);
+        return found;
     }
 
-    bool Admitted(const std::string& name) const {
-        return m_mapPluginContext.count(name) != 0 || m_mapCustomPlugins.count(name) != 0;
+    const Report* Find(std::initializer_list<Event> events, const std::string& name) const {
+        for (const Report& report : m_reports)
+            if (report.name == name && std::find(events.begin(), events.end(), report.event) != events.end())
+                return &report;
+        return nullptr;
     }
 
-    bool Ordered(const std::string& name) const {
-        for (const auto& entry : m_mapPluginOrder)
-            if (entry.second == name) return true;
-        return false;
+    // Registers the children and subscribes everyone, as uidata-host does.
+    void Wire() {
+        for (const WiredPlugin& plugin : m_wiring.plugins) {
+            std::set<std::string> methods = plugin.methods;
+            if (plugin.child) RegisterPlugin(plugin.name, &NoHandler, this);
+            SubscribeMethods(methods, plugin.name);
+        }
+        BuildMethodRoutes();
     }
 
-    void ReportScriptFailures() {
+    void CollectScript() {
+        const std::vector<const Report*> failures = Reports(Event::kScriptFailed);
         // A script that cannot run at all fails every call with the same text.
-        if (!m_defaults.ok && !m_customs.ok && !m_order.ok && m_defaults.value == m_customs.value &&
-            m_customs.value == m_order.value) {
-            Drop("the configuration cannot be run: " + m_defaults.value.asString());
-            return;
-        }
-        for (const ScriptList* list : {&m_defaults, &m_customs, &m_order}) {
-            if (!list->ok)
-                Drop(std::string(list->function) + " failed: " + list->value.asString() + "; " + list->consequence);
-            else if (!list->value.isObject() && !list->value.isNull())
-                Drop(std::string(list->function) + " returned " + JsonText(list->value) +
-                     ", not a table keyed by plug-in names; " + list->consequence);
-        }
+        const bool cannotRun = failures.size() == 3 && failures[0]->reason == failures[1]->reason &&
+                               failures[1]->reason == failures[2]->reason;
+        if (cannotRun)
+            m_result.scriptDrops.push_back("the configuration cannot be run: " + failures[0]->reason);
+        for (const Report* failure : failures)
+            if (!cannotRun)
+                m_result.scriptDrops.push_back(failure->name + " failed: " + failure->reason + "; " +
+                                               Consequence(failure->name));
+        for (const Report* list : Reports(Event::kListNotTable))
+            m_result.scriptDrops.push_back(list->name + " returned " + list->detail +
+                                           ", not a table keyed by plug-in names; " + Consequence(list->name));
     }
 
-    void ReportDefaults() {
-        PrintLine("default plug-ins (only these may register):");
-        for (const auto& entry : m_mapPluginContext) PrintLine("  " + entry.first);
-        if (m_mapPluginContext.empty()) PrintLine("  (none)");
-        for (const std::string& name : m_defaults.Names()) {
-            const Json::Value& value = m_defaults.value[name];
-            if (m_mapPluginContext.count(name) != 0) continue;
-            if (value.isBool())
-                PrintLine("  (" + name + " is disabled: false)");
-            else
-                Drop("default plug-in " + Quoted(name) + " is not enabled: its value " + JsonText(value) +
-                     " is neither true nor \"true\"");
-        }
+    void CollectDefaults() {
+        for (const auto& entry : m_mapPluginContext) m_result.defaults.push_back(entry.first);
+        for (const Report* report : Reports(Event::kDefaultDisabled)) m_result.disabled.push_back(report->name);
+        for (const Report* report : Reports(Event::kDefaultNotEnabled))
+            m_result.defaultDrops.push_back("default plug-in " + Quoted(report->name) + " is not enabled: its value " +
+                                            report->detail + " is neither true nor \"true\"");
     }
 
-    void ReportCustoms() {
-        PrintLine("custom plug-ins:");
-        if (m_mapCustomPlugins.empty()) PrintLine("  (none)");
+    void CollectCustoms() {
         for (const auto& entry : m_mapCustomPlugins) {
             const std::string& name = entry.first;
-            const std::string shown = fs::path(entry.second).lexically_normal().string();
-            if (m_mapSubPluginHandler.count(name) != 0)
-                PrintLine("  " + name + ": " + shown + ": loaded, handler ready");
-            else
-                Drop("custom plug-in " + Quoted(name) + ": " + shown + ": " + ModuleProblem(entry.second));
+            const bool ready = m_mapSubPluginHandler.count(name) != 0;
+            const Report* problem =
+                Find({Event::kModuleNotLoaded, Event::kNoExport, Event::kNoHandler, Event::kCreateThrew}, name);
+            m_result.customs.push_back({name, fs::path(entry.second).lexically_normal().string(),
+                                        ready ? std::string() : ModuleProblem(problem)});
         }
     }
 
-    void ReportOrder() {
-        PrintLine("order:");
-        for (const auto& entry : m_mapPluginOrder) PrintLine("  " + std::to_string(entry.first) + " " + entry.second);
-        if (m_mapPluginOrder.empty()) PrintLine("  (none)");
-        if (!m_order.ok) return;
-        for (const std::string& name : m_order.Names()) {
-            if (!Admitted(name))
-                Drop(Quoted(name) + " has an order index but is neither an enabled default nor a custom plug-in" +
-                     (m_defaults.Has(name) ? " (its default value does not enable it)" : ""));
-            else if (!Ordered(name))
-                Drop(Quoted(name) + " lost its order index to " + IndexHolder(name) +
-                     ", which has the same index; it is on no method route");
+    void CollectOrder() {
+        m_result.order.assign(m_mapPluginOrder.begin(), m_mapPluginOrder.end());
+        for (const Report* report : Reports(Event::kOrderNotAdmitted))
+            m_result.orderDrops.push_back(
+                Quoted(report->name) + " has an order index but is neither an enabled default nor a custom plug-in" +
+                (Find({Event::kDefaultDisabled, Event::kDefaultNotEnabled}, report->name) != nullptr
+                     ? " (its default value does not enable it)"
+                     : ""));
+        std::set<std::string> placed;
+        for (const auto& entry : m_mapPluginOrder) placed.insert(entry.second);
+        for (const Report* tie : Reports(Event::kOrderTie)) {
+            placed.insert(tie->name);
+            m_result.orderDrops.push_back(Quoted(tie->name) + " lost its order index to " +
+                                          Quoted(m_mapPluginOrder.at(static_cast<int>(tie->value))) +
+                                          ", which has the same index; it is on no method route");
         }
+        if (Find({Event::kScriptFailed}, "SetPluginsOrder") != nullptr) return;  // said above
         std::set<std::string> admitted;
         for (const auto& entry : m_mapPluginContext) admitted.insert(entry.first);
         for (const auto& entry : m_mapCustomPlugins) admitted.insert(entry.first);
         for (const std::string& name : admitted)
-            if (!m_order.Has(name)) Drop(Quoted(name) + " has no order index; it is on no method route");
+            if (placed.count(name) == 0)
+                m_result.orderDrops.push_back(Quoted(name) + " has no order index; it is on no method route");
     }
 
-    // The plug-in that holds the index `name` asked for, as the loader reads it.
-    std::string IndexHolder(const std::string& name) const {
-        const int index = std::atoi(CJsonObject(m_order.value).GetValue(name, "%.3lf").c_str());
-        const auto holder = m_mapPluginOrder.find(index);
-        return holder == m_mapPluginOrder.end() ? "another plug-in" : Quoted(holder->second);
-    }
-
-    void ReportRoutes() {
-        PrintLine("routes, with the plug-ins uidata-host wires up:");
-        for (const WiredPlugin& plugin : Wiring()) {
-            std::set<std::string> methods = plugin.methods;
-            SubscribeMethods(methods, plugin.name);
-            if (plugin.child && m_mapPluginContext.count(plugin.name) == 0)
-                PrintLine("  (child " + plugin.name + " is not an enabled default: its registration is refused)");
+    void CollectRoutes() {
+        for (const auto& route : m_mapMethodRoutes)
+            for (const std::string& name : route.second) {
+                const bool custom = m_mapCustomPlugins.count(name) != 0;
+                m_result.routes[route.first].push_back(
+                    {name, custom, !custom || m_mapSubPluginHandler.count(name) != 0});
+            }
+        for (const Report* refused : Reports(Event::kRegistrationRefused))
+            WiringProblem("child " + Quoted(refused->name) + " is refused registration: " + refused->reason);
+        for (const WiredPlugin& plugin : m_wiring.plugins)
             if (!plugin.child && m_mapCustomPlugins.count(plugin.name) == 0)
-                PrintLine("  (sub-plugin " + plugin.name + " is not a custom plug-in here)");
-        }
-        BuildMethodRoutes();
-        for (const auto& route : m_mapMethodRoutes) {
-            std::vector<std::string> names;
-            for (const std::string& name : route.second)
-                names.push_back(m_mapCustomPlugins.count(name) != 0 && m_mapSubPluginHandler.count(name) == 0
-                                    ? name + " (no handler, skipped)"
-                                    : name);
-            PrintLine("  " + route.first + ": " + JoinNames(names));
-        }
-        if (m_mapMethodRoutes.empty()) PrintLine("  (none)");
+                WiringProblem("sub-plugin " + Quoted(plugin.name) + " is not a custom plug-in here: it has no handler");
+        for (const auto& entry : m_mapPluginOrder)
+            if (!Routed(entry.second))
+                WiringProblem(Quoted(entry.second) +
+                              " has an order index, but the wiring subscribes it to no method: it is on no route");
     }
 
-    ScriptList m_defaults;
-    ScriptList m_customs;
-    ScriptList m_order;
-    int m_problems = 0;
+    bool Routed(const std::string& name) const {
+        for (const auto& route : m_mapMethodRoutes)
+            if (std::find(route.second.begin(), route.second.end(), name) != route.second.end()) return true;
+        return false;
+    }
+
+    // The author's wiring drops what it gets wrong; the example wiring only notes it.
+    void WiringProblem(const std::string& text) {
+        (m_wiring.own ? m_result.wiringDrops : m_result.wiringNotes).push_back(text);
+    }
+
+    const Wiring& m_wiring;
+    std::vector<Report> m_reports;
+    CheckResult m_result;
 };
+
+int CannotCheck(const std::string& directory, const std::string& why) {
+    std::cerr << "uidata-host: --check: " << directory << ": " << why << "\n";
+    return kExitCannotRun;
+}
 
 }  // namespace
 
-int CheckConfiguration(const std::string& hostDirectory) {
+int CheckConfiguration(const CheckOptions& options) {
     std::error_code error;
-    const fs::path directory = fs::canonical(hostDirectory, error);
-    if (error || !fs::is_directory(directory)) {
-        std::cerr << "uidata-host: --check: " << hostDirectory << ": "
-                  << (error ? error.message() : "not a directory") << "\n";
-        return kExitCannotRun;
-    }
-    ConfigurationCheck check;
-    return check.Run(directory);
+    const fs::path directory = fs::canonical(options.hostDirectory, error);
+    if (error || !fs::is_directory(directory))
+        return CannotCheck(options.hostDirectory, error ? error.message() : "not a directory");
+    const fs::path script = directory / fs::path(kConfigurationScript).make_preferred();
+    // The framework joins a relative script path to the directory of the
+    // running executable, here uidata-host's: reach the script from there.
+    const fs::path fromHere = fs::relative(script, GetHostDirectory(), error);
+    if (fromHere.empty())
+        return CannotCheck(script.string(), "cannot be reached from the directory of uidata-host (on Windows: another drive)");
+    ConfigurationCheck check(options.wiring);
+    const CheckResult result = check.Run(script, fromHere, options.format != CheckFormat::kText);
+    if (options.format == CheckFormat::kDot)
+        PrintDot(result);
+    else if (options.format == CheckFormat::kJson)
+        PrintJson(result);
+    else
+        PrintText(result);
+    return result.Drops().empty() ? kExitOk : kExitProblems;
 }
 
 }  // namespace demo

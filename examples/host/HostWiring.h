@@ -2,8 +2,21 @@
 #define UIDATA_EXAMPLES_HOST_HOSTWIRING_H
 
 // What uidata-host attaches to the manager, shared by the request run and by
-// --check, which shows the routes this wiring gets.
+// --check, which shows the routes this wiring gets: the author's own, from
+// the command line (--wire) or a wiring file (--wiring), or else the example
+// plug-ins.
+//
+// One entry a line, words separated by blanks ("..." holds a word with
+// blanks; '#' starts a comment line):
+//   child NAME MODULE [METHOD...]     create child NAME with the export
+//                                     `create` of MODULE and attach it
+//   sub-plugin NAME [METHOD...]       subscribe the custom plug-in NAME
+// Each plug-in is subscribed to its METHODs plus the four standard methods.
+// MODULE is a file path, relative to the wiring file's folder (to the
+// current directory on the command line); a bare name without a dot or a
+// separator ("my_panels") means that module in the modules directory.
 
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,23 +31,44 @@ constexpr int kExitCannotRun = 2;  // a usage error, or a module or file that ca
 // The configuration script, relative to the host application's directory.
 constexpr char kConfigurationScript[] = "LuaInterface/plugin/uidataplugins.lua";
 
-// The module of the example child plug-ins, next to uidata-host.
-constexpr char kChildModule[] = "example_panels";
-
 // One plug-in that uidata-host wires up: a child plug-in created from
-// kChildModule and attached to the manager, or a custom sub-plugin that the
-// host subscribes itself (sub-plugins have no AttachHost of their own).
-// Either way it is subscribed to `methods` plus the four standard methods.
+// `module` and attached to the manager, or a custom sub-plugin that the host
+// subscribes itself (sub-plugins have no AttachHost of their own).
 struct WiredPlugin {
     std::string name;
-    bool child;
+    bool child = false;
+    std::string module;  // children: the module's file
     std::set<std::string> methods;
 };
 
-const std::vector<WiredPlugin>& Wiring();
+struct Wiring {
+    std::vector<WiredPlugin> plugins;
+    bool own = false;  // the author's, not the example plug-ins
+};
 
-// The file of module `name` in the directory of uidata-host.
-std::string ModuleNextToHost(const std::string& name);
+// The example plug-ins of examples/plugins, from the modules directory.
+Wiring ExampleWiring();
+
+// Parses one entry (see above), resolving a module path against
+// `baseDirectory`. False with the reason in `whyNot`.
+bool ParseWiringEntry(const std::string& text, const std::string& baseDirectory, WiredPlugin& plugin,
+                      std::string& whyNot);
+
+// Adds the entries of the wiring file at `path` to `wiring`. False with
+// "PATH: reason" or "PATH:LINE: reason" in `whyNot`.
+bool ReadWiringFile(const std::string& path, Wiring& wiring, std::string& whyNot);
+
+// Where bare module names are found: the directory of uidata-host unless
+// SetModulesDirectory named another.
+const std::string& ModulesDirectory();
+void SetModulesDirectory(const std::string& directory);
+
+// The file of module `name` in the modules directory.
+std::string ModuleInModulesDirectory(const std::string& name);
+
+// Opens the text file at `path` for reading. False with the system's reason
+// ("No such file or directory", "Is a directory", ...) in `whyNot`.
+bool OpenTextFile(const std::string& path, std::ifstream& file, std::string& whyNot);
 
 // "a, b, c"; "(none)" for an empty list.
 std::string JoinNames(const std::vector<std::string>& names);

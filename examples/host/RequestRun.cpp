@@ -1,10 +1,13 @@
 #include "examples/host/RequestRun.h"
 
+#include <chrono>
 #include <exception>
 #include <iostream>
+#include <map>
 
 #include "examples/host/BagJson.h"
-#include "examples/host/HostWiring.h"
+#include "examples/host/HandlerTimes.h"
+#include "examples/host/ModuleReports.h"
 #include "platform/Platform.h"
 #include "pluginbase/PluginBase.h"
 #include "pluginbase/PluginKeys.h"
@@ -12,7 +15,7 @@
 namespace demo {
 namespace {
 
-// The shape of `create` in the module and in the child module: (name,
+// The shape of `create` in the module and in a child module: (name,
 // creation callback, entry variable) returning a plug-in.
 using CreateFunc = CPluginBase*(UIDATA_CALL*)(const char*, CreateCallbackFunc, PluginDataFunc*);
 
@@ -34,100 +37,171 @@ CreateFunc LoadCreate(const std::string& path) {
     return create;
 }
 
+// Calls `create` into `created`; false after reporting an exception.
+bool Create(CreateFunc create, const std::string& name, PluginDataFunc* entry, const std::string& module,
+            CPluginBase*& created) {
+    try {
+        created = create(name.c_str(), nullptr, entry);
+        return true;
+    } catch (const std::exception& exception) {
+        ReportError("the export create of " + module + " threw: " + exception.what());
+    }
+    return false;
+}
+
 // The application's send function: everything plug-ins send upward ends here.
 int UIDATA_CALL PrintSend(const char* pluginName, CUIData* data) {
     PrintLine(std::string("  send from ") + pluginName + ": " + BagToText(*data));
     return 0;
 }
 
-// Creates the example children and attaches them, subscribes the custom
-// sub-plugins and builds the routes. False when the child module cannot be used.
-bool Wire(CPluginBase& manager) {
-    const CreateFunc createChild = LoadCreate(ModuleNextToHost(kChildModule));
-    if (createChild == nullptr) return false;
-    for (const WiredPlugin& plugin : Wiring()) {
-        const std::vector<std::string> methods(plugin.methods.begin(), plugin.methods.end());
-        if (plugin.child) {
-            PluginDataFunc unused = nullptr;
-            CPluginBase* child = createChild(plugin.name.c_str(), nullptr, &unused);
-            child->AttachHost(&manager, plugin.methods);
-            PrintLine("attached child " + plugin.name + ", methods " + JoinNames(methods));
-        } else {
-            std::set<std::string> subscribed = plugin.methods;
-            manager.SubscribeMethods(subscribed, plugin.name);
-            PrintLine("subscribed sub-plugin " + plugin.name + ", methods " + JoinNames(methods));
+class RequestRun {
+public:
+    explicit RequestRun(const RunOptions& options) : m_options(options), m_reports(options.timing) {}
+
+    int Run(std::istream& requests) {
+        PluginDataFunc entry = nullptr;
+        CPluginBase* manager = LoadManager(entry);
+        if (manager == nullptr) return kExitCannotRun;
+        const PluginDataFunc send = &PrintSend;
+        manager->SetSendFunction(send);
+        if (!Wire(*manager)) return kExitCannotRun;
+        const int failed = FeedAll(entry, requests);
+        if (m_options.timing) m_times.PrintTable();
+        if (failed == 0) return kExitOk;
+        ReportError(std::to_string(failed) + " request line" + (failed == 1 ? "" : "s") + " failed");
+        return kExitProblems;
+    }
+
+private:
+    // The manager of the uidata_plugin module, or null after saying why the
+    // module is not that module.
+    CPluginBase* LoadManager(PluginDataFunc& entry) {
+        const std::string& path = m_options.modulePath;
+        const CreateFunc create = LoadCreate(path);
+        if (create == nullptr) return nullptr;
+        // A name, not null: the module ignores it, but a child module given
+        // by mistake would build a string from it.
+        CPluginBase* manager = nullptr;
+        if (!Create(create, "uidata-host", &entry, path, manager)) {
+            m_reports.Relay();  // why the manager could not be constructed
+            return nullptr;
         }
+        const char* missing =
+            manager == nullptr ? "returned no manager" : entry == nullptr ? "wrote no entry function" : nullptr;
+        if (missing == nullptr) PrintLine("loaded " + path + ": manager " + manager->GetPluginName());
+        m_reports.Relay();  // what the configuration dropped
+        if (missing == nullptr) return manager;
+        ReportError(path + " is not the uidata_plugin module: its create " + missing);
+        return nullptr;
     }
-    manager.BuildMethodRoutes();
-    PrintLine("routes built (every subscriber also has the four standard methods)");
-    return true;
-}
 
-// What the request carries after routing: the shared bags that plug-ins write into.
-std::string Outcome(const CUIData& request) {
-    std::string outcome;
-    CUIData bag;
-    if (request.GetDataShared(uidata::kTaskItemData, bag)) outcome += ", task " + BagToText(bag);
-    if (request.GetDataShared(uidata::kHandleResult, bag)) outcome += ", handle result " + BagToText(bag);
-    return outcome;
-}
-
-std::string Trimmed(const std::string& line) {
-    const size_t first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return std::string();
-    return line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
-}
-
-// Hands one request line to the entry function; false when the line is bad.
-bool Feed(PluginDataFunc entry, const std::string& line, int number) {
-    const std::string where = "line " + std::to_string(number);
-    CUIData request;
-    std::string whyNot;
-    if (!ParseRequest(line, request, whyNot)) {
-        ReportError(where + ": " + whyNot);
-        return false;
-    }
-    PrintLine(where + ": " + BagToText(request));
-    try {
-        const int result = entry(nullptr, &request);
-        PrintLine("  => returned " + std::to_string(result) + Outcome(request));
+    // Creates and attaches the children, subscribes the sub-plugins and
+    // builds the routes. False when a child cannot be created.
+    bool Wire(CPluginBase& manager) {
+        for (const WiredPlugin& plugin : m_options.wiring.plugins) {
+            const std::vector<std::string> methods(plugin.methods.begin(), plugin.methods.end());
+            if (plugin.child) {
+                CPluginBase* child = CreateChild(plugin);
+                if (child == nullptr) return false;
+                child->AttachHost(&manager, plugin.methods);
+                PrintLine("attached child " + plugin.name + (m_options.wiring.own ? " from " + plugin.module : "") +
+                          ", methods " + JoinNames(methods));
+            } else {
+                std::set<std::string> subscribed = plugin.methods;
+                manager.SubscribeMethods(subscribed, plugin.name);
+                PrintLine("subscribed sub-plugin " + plugin.name + ", methods " + JoinNames(methods));
+            }
+            m_reports.Relay();
+        }
+        manager.BuildMethodRoutes();
+        PrintLine("routes built (every subscriber also has the four standard methods)");
         return true;
-    } catch (const std::exception& exception) {
-        ReportError(where + ": a plug-in threw: " + exception.what());
     }
-    return false;
-}
+
+    CPluginBase* CreateChild(const WiredPlugin& plugin) {
+        CreateFunc& create = m_childCreates[plugin.module];
+        if (create == nullptr) create = LoadCreate(plugin.module);
+        if (create == nullptr) return nullptr;
+        PluginDataFunc unused = nullptr;
+        CPluginBase* child = nullptr;
+        if (!Create(create, plugin.name, &unused, plugin.module, child)) return nullptr;
+        if (child == nullptr) ReportError("the module " + plugin.module + " created no child " + plugin.name);
+        return child;
+    }
+
+    int FeedAll(PluginDataFunc entry, std::istream& requests) {
+        int failed = 0;
+        int number = 0;
+        bool inComment = false;
+        for (std::string line; std::getline(requests, line);) {
+            ++number;
+            const std::string text = Trimmed(line);
+            if (text.empty()) continue;
+            const bool comment = text[0] == '#';
+            if (comment && !inComment) PrintLine("");  // a blank line before each block of comments
+            inComment = comment;
+            if (comment)
+                PrintLine(text);
+            else if (!Feed(entry, text, number))
+                ++failed;
+        }
+        return failed;
+    }
+
+    // Hands one request line to the entry function; false when the line is bad.
+    bool Feed(PluginDataFunc entry, const std::string& line, int number) {
+        const std::string where = "line " + std::to_string(number);
+        CUIData request;
+        std::string whyNot;
+        if (!ParseRequest(line, request, whyNot)) {
+            ReportError(where + ": " + whyNot);
+            return false;
+        }
+        PrintLine(where + ": " + BagToText(request));
+        bool fed = true;
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            const int result = entry(nullptr, &request);
+            const auto took = std::chrono::steady_clock::now() - start;
+            const std::vector<HandlerTime> handlers = m_reports.Relay();
+            PrintLine("  => returned " + std::to_string(result) + Outcome(request));
+            if (m_options.timing)
+                m_times.AddRequest(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count(), handlers);
+        } catch (const std::exception& exception) {
+            m_reports.Relay();
+            ReportError(where + ": a plug-in threw: " + exception.what());
+            fed = false;
+        }
+        return fed;
+    }
+
+    // What the request carries after routing: the shared bags that plug-ins write into.
+    static std::string Outcome(const CUIData& request) {
+        std::string outcome;
+        CUIData bag;
+        if (request.GetDataShared(uidata::kTaskItemData, bag)) outcome += ", task " + BagToText(bag);
+        if (request.GetDataShared(uidata::kHandleResult, bag)) outcome += ", handle result " + BagToText(bag);
+        return outcome;
+    }
+
+    static std::string Trimmed(const std::string& line) {
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos) return std::string();
+        return line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+    }
+
+    const RunOptions& m_options;
+    ModuleReports m_reports;
+    HandlerTimes m_times;
+    std::map<std::string, CreateFunc> m_childCreates;
+};
 
 }  // namespace
 
-int RunRequests(const std::string& modulePath, std::istream& requests) {
-    const CreateFunc create = LoadCreate(modulePath);
-    if (create == nullptr) return kExitCannotRun;
-    PluginDataFunc entry = nullptr;
-    CPluginBase* manager = create(nullptr, nullptr, &entry);
-    PrintLine("loaded " + modulePath + ": manager " + manager->GetPluginName());
-    const PluginDataFunc send = &PrintSend;
-    manager->SetSendFunction(send);
-    if (!Wire(*manager)) return kExitCannotRun;
-
-    int failed = 0;
-    int number = 0;
-    bool inComment = false;
-    for (std::string line; std::getline(requests, line);) {
-        ++number;
-        const std::string text = Trimmed(line);
-        if (text.empty()) continue;
-        const bool comment = text[0] == '#';
-        if (comment && !inComment) PrintLine("");  // a blank line before each block of comments
-        inComment = comment;
-        if (comment)
-            PrintLine(text);
-        else if (!Feed(entry, text, number))
-            ++failed;
-    }
-    if (failed == 0) return kExitOk;
-    ReportError(std::to_string(failed) + " request line" + (failed == 1 ? "" : "s") + " failed");
-    return kExitProblems;
+int RunRequests(const RunOptions& options, std::istream& requests) {
+    RequestRun run(options);
+    return run.Run(requests);
 }
 
 }  // namespace demo

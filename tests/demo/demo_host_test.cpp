@@ -1,6 +1,8 @@
 // uidata-host as its users run it: --check on a table of broken
-// configurations, each with the line it must print; request files with bad
-// lines; the example flow; exit statuses and usage errors.
+// configurations, each with the line it must print; an author's own wiring in
+// --check and in a run against another host folder, with the module's notes
+// and the timing; the dot and JSON reports; request files with bad lines; the
+// example flow; exit statuses and usage errors.
 
 #include <algorithm>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <json/reader.h>
 
 #include "tests/support/Process.h"
 #include "tests/support/TestSupport.h"
@@ -218,9 +221,16 @@ TEST(DemoHostCheck, MissingHostDirectoryCannotBeChecked) {
 }
 
 struct BadLine {
-    const char* line;
+    std::string line;
     const char* message;  // after "uidata-host: line N: "
 };
+
+// An object nested `depth` deep: {"a":{"a":...{}...}}.
+std::string Nested(int depth) {
+    std::string line;
+    for (int i = 1; i < depth; ++i) line += "{\"a\":";
+    return line + "{}" + std::string(static_cast<size_t>(depth - 1), '}');
+}
 
 TEST(DemoHostRequests, ReportsBadLinesAndGoesOn) {
     const std::vector<BadLine> badLines = {
@@ -233,10 +243,11 @@ TEST(DemoHostRequests, ReportsBadLinesAndGoesOn) {
         {"{\"quantity\": 100}", "member \"quantity\" is a number; a request holds strings, booleans and objects"},
         {"{\"_TASKITEM_DATA\": {\"legs\": [1, 2]}}", "member \"_TASKITEM_DATA.legs\" is an array"},
         {"{\"_TASKITEM_DATA\": {\"a\": {\"b\": null}}}", "member \"_TASKITEM_DATA.a.b\" is null"},
+        {Nested(1001), "not JSON: nested deeper than 1000 levels"},
     };
     const std::string good = R"({"_SPECIFY_PLUGIN": "order_panel", "_CALL_METHOD": "method-plugin-init"})";
     std::string requests = good + "\n";
-    for (const BadLine& bad : badLines) requests += std::string(bad.line) + "\n";
+    for (const BadLine& bad : badLines) requests += bad.line + "\n";
     requests += "\n# a comment, then the good line again\n" + good + "\n";
     const testsupport::TempDirectory directory;
     const std::string file = testsupport::JoinPath(directory.Path(), "requests.jsonl");
@@ -300,6 +311,8 @@ TEST(DemoHostCommandLine, ExitStatusesAndMessages) {
     const testsupport::TempDirectory directory;
     const std::string requests = testsupport::JoinPath(directory.Path(), "requests.jsonl");
     testsupport::WriteFile(requests, "{\"_CALL_METHOD\": \"method-response\"}\n");
+    testsupport::WriteFile(testsupport::JoinPath(directory.Path(), "bad.wiring"),
+                           "# the second line is no entry\nchild my_panel my_panels\nchild\n");
     const std::vector<Invocation> invocations = {
         {"help", {"--help"}, 0, "Usage: uidata-host [--module FILE] [REQUESTS]"},
         {"short help", {"-h"}, 0, "       uidata-host --check [HOST_DIR]"},
@@ -316,6 +329,37 @@ TEST(DemoHostCommandLine, ExitStatusesAndMessages) {
         {"two request files", {requests, requests}, 2, "uidata-host: too many operands: "},
         {"check with a module", {"--check", "--module", "x"}, 2, "uidata-host: '--check' reads no module"},
         {"usage error points to help", {"--verbose"}, 2, "Try 'uidata-host --help' for more information."},
+        {"version", {"--version"}, 0, "uidata-host " UIDATA_VERSION},
+        {"help names the wiring", {"--help"}, 0, "  --wire ENTRY"},
+        {"a child module as the module", {"--module", "{fixture:fixture_child}", requests}, 2,
+         "uidata-host: {fixture:fixture_child} is not the uidata_plugin module: its create wrote no entry function"},
+        {"a module whose create returns nothing", {"--module", "{fixture:fixture_nullcreate}", requests}, 2,
+         "uidata-host: {fixture:fixture_nullcreate} is not the uidata_plugin module: its create returned no manager"},
+        {"requests file is a folder", {"{host}"}, 2, "uidata-host: cannot open {host}: "},
+        {"requests file missing, with the reason", {"{host}/absent.jsonl"}, 2,
+         "uidata-host: cannot open {host}/absent.jsonl: "},
+        {"unknown format", {"--check", "--format=svg"}, 2, "uidata-host: unknown format 'svg': text, dot or json"},
+        {"format without check", {"--format=dot", requests}, 2, "uidata-host: '--format' goes with '--check'"},
+        {"timing with check", {"--check", "--timing"}, 2, "uidata-host: '--check' runs no request"},
+        {"wire entry too short", {"--wire", "child my_panel", requests}, 2,
+         "uidata-host: --wire 'child my_panel': an entry is 'child NAME MODULE [METHOD...]'"},
+        {"wire entry of another kind", {"--wire=plugin my_panel", requests}, 2, "uidata-host: --wire 'plugin my_panel'"},
+        {"wire entry with an open quote", {"--wire", "child \"my panel", requests}, 2,
+         "uidata-host: --wire a quote that is not closed"},
+        {"wiring file missing", {"--wiring", "{host}/absent.wiring", requests}, 2,
+         "uidata-host: --wiring {host}/absent.wiring: "},
+        {"wiring file is a folder", {"--wiring", "{host}", requests}, 2, "uidata-host: --wiring {host}: "},
+        {"wiring file with a bad line", {"--wiring", "{host}/bad.wiring", requests}, 2,
+         "uidata-host: --wiring {host}/bad.wiring:3: 'child': an entry is"},
+        {"child module missing", {"--wire", "child my_panel \"{host}/missing{module}\"", requests}, 2,
+         "uidata-host: cannot load the module {host}/missing{module}: "},
+        {"child module that creates nothing", {"--wire", "child my_panel {fixture:fixture_nullcreate}", requests}, 2,
+         "uidata-host: the module {fixture:fixture_nullcreate} created no child my_panel"},
+        {"child module without create", {"--wire", "child my_panel {fixture:fixture_recorder}", requests}, 2,
+         "uidata-host: the module {fixture:fixture_recorder} has no export create: "},
+        {"host folder missing", {"--host-dir", "{host}/absent", requests}, 2, "uidata-host: --host-dir: {host}/absent: "},
+        {"check with two host folders", {"--check", "--host-dir", "{host}", "{host}"}, 2,
+         "uidata-host: '--check' takes one host folder"},
     };
     for (const Invocation& invocation : invocations) {
         SCOPED_TRACE(invocation.name);
@@ -326,6 +370,223 @@ TEST(DemoHostCommandLine, ExitStatusesAndMessages) {
         EXPECT_EQ(run.exitCode, invocation.exitCode) << run.Output();
         EXPECT_TRUE(run.HasLineContaining(expected)) << "expected: " << expected << "\n" << run.Output();
     }
+}
+
+// An author's set-up: a configuration of their own, two children from the
+// child fixture, sub-plugins from the recorder and the module without handler.
+constexpr char kAuthorScript[] =
+    "local here = debug.getinfo(1, 'S').source:sub(2):gsub('[/\\\\][^/\\\\]*[/\\\\][^/\\\\]*[/\\\\][^/\\\\]*$', '')\n"
+    "function GetDefaultPlugins() return { alpha = true, beta = true } end\n"
+    "function GetCustomPlugins()\n"
+    "  return { P = here .. '/copied_recorder{module}', Q = [[{fixture:fixture_nohandler}]] }\n"
+    "end\n"
+    "function SetPluginsOrder() return { alpha = 1, P = 2, Q = 3, beta = 4 } end\n";
+
+// The wiring file: delta is no enabled default, R no custom plug-in, and
+// nobody subscribes beta.
+constexpr char kAuthorWiring[] =
+    "# the author's plug-ins\n"
+    "child alpha \"{fixture:fixture_child}\" method-x\n"
+    "child delta \"{fixture:fixture_child}\"\n"
+    "sub-plugin P method-x\n"
+    "sub-plugin Q method-x\n"
+    "sub-plugin R\n";
+
+class AuthorSetUp {
+public:
+    AuthorSetUp() {
+        const fs::path root(m_host.Path());
+        testsupport::WriteFile((root / "LuaInterface" / "plugin" / "uidataplugins.lua").string(),
+                               Expand(kAuthorScript, m_host.Path()));
+        fs::copy_file(BuiltModule("fixture_recorder"), root / ("copied_recorder" UIDATA_MODULE_SUFFIX));
+        testsupport::WriteFile(Wiring(), Expand(kAuthorWiring, m_host.Path()));
+    }
+
+    std::string Host() const { return m_host.Path(); }
+    std::string Wiring() const { return testsupport::JoinPath(m_elsewhere.Path(), "my.wiring"); }
+    std::string Requests(const std::string& lines) const {
+        const std::string file = testsupport::JoinPath(m_elsewhere.Path(), "requests.jsonl");
+        testsupport::WriteFile(file, lines);
+        return file;
+    }
+    std::string Elsewhere() const { return m_elsewhere.Path(); }
+
+private:
+    HostDirectory m_host;
+    testsupport::TempDirectory m_elsewhere;
+};
+
+void ExpectLinesInOrder(const HostRun& run, const std::vector<std::string>& expected) {
+    int at = 0;
+    for (const std::string& line : expected) {
+        const int found = run.Find(line, at);
+        EXPECT_GE(found, 0) << "expected, in this order: " << line << "\n" << run.Output();
+        if (found >= 0) at = found;
+    }
+}
+
+TEST(DemoHostWiring, CheckShowsTheRoutesAndDropsOfTheAuthorsWiring) {
+    const AuthorSetUp setUp;
+    const HostRun run = RunHost({"--check", setUp.Host(), "--wiring", setUp.Wiring()}, setUp.Elsewhere());
+    EXPECT_EQ(run.exitCode, 1) << run.Output();
+    for (const char* line : {
+             "  method-x: alpha, P, Q (no handler, skipped)",
+             "  method-process-request: alpha, P, Q (no handler, skipped)",
+             "dropped: custom plug-in 'Q': ",
+             "dropped: child 'delta' is refused registration: not an enabled default plug-in",
+             "dropped: sub-plugin 'R' is not a custom plug-in here: it has no handler",
+             "dropped: 'beta' has an order index, but the wiring subscribes it to no method: it is on no route",
+             "4 problems: see the lines starting with 'dropped:'",
+         })
+        EXPECT_TRUE(run.HasLineContaining(line)) << "expected: " << line << "\n" << run.Output();
+    EXPECT_FALSE(run.HasLineContaining("quote_panel")) << run.Output();
+}
+
+TEST(DemoHostWiring, TheSameWiringFromTheCommandLine) {
+    const AuthorSetUp setUp;
+    const HostRun run = RunHost({"--check", setUp.Host(), "--wire", "child alpha x.so method-x", "--wire",
+                                 "sub-plugin P method-x"},
+                                setUp.Elsewhere());
+    EXPECT_TRUE(run.HasLineContaining("  method-x: alpha, P")) << run.Output();
+    EXPECT_TRUE(run.HasLineContaining("dropped: 'Q' has an order index, but the wiring subscribes it to no method"))
+        << run.Output();
+}
+
+// The run against the author's folder: the trace names what the module
+// dropped, where it dropped it.
+TEST(DemoHostWiring, RequestsRunAgainstAnotherHostFolderWithTheModulesNotes) {
+    const AuthorSetUp setUp;
+    const std::string requests = setUp.Requests(
+        "{\"_CALL_METHOD\": \"method-process-request\", \"_TASKITEM_DATA\": {}}\n"
+        "{\"_SPECIFY_PLUGIN\": \"delta\", \"_CALL_METHOD\": \"method-none\"}\n");
+    const HostRun run =
+        RunHost({"--host-dir", setUp.Host(), "--wiring", setUp.Wiring(), requests}, setUp.Elsewhere());
+    EXPECT_EQ(run.exitCode, 0) << run.Output();
+    ExpectLinesInOrder(run, {
+                                "host directory " + fs::canonical(setUp.Host()).string() + ": uidata-host runs from ",
+                                "recorder create P handler=A",
+                                "loaded ",
+                                "note: custom plug-in 'Q': ",
+                                "createsubplugin wrote no handler",
+                                "attached child alpha from ",
+                                "attached child delta",
+                                "note: registration of 'delta' refused: not an enabled default plug-in",
+                                "subscribed sub-plugin R",
+                                "line 1: ",
+                                "child alpha OnProcessRequest",
+                                "recorder handle P@A method=method-process-request",
+                                "note: 'Q' on the route of 'method-process-request' has no handler: skipped",
+                                "line 2: ",
+                                "note: 'delta' has no handler: the request goes by its method 'method-none' instead",
+                                "note: method 'method-none' has no route: the request reaches nobody",
+                            });
+    // The staged folder is gone again.
+    std::error_code ignored;
+    const std::string banner = run.lines.empty() ? std::string() : run.lines.front();
+    const size_t from = banner.find("runs from ");
+    ASSERT_NE(from, std::string::npos) << run.Output();
+    EXPECT_FALSE(fs::exists(banner.substr(from + 10), ignored)) << banner;
+}
+
+TEST(DemoHostWiring, AManagerThatCannotBeConstructedIsAClearError) {
+    const HostDirectory host;
+    testsupport::WriteFile((fs::path(host.Path()) / "LuaInterface" / "plugin" / "uidataplugins.lua").string(),
+                           Expand(Script("{}", "{ T = [[{fixture:fixture_throwing}]] }", "{ T = 1 }"), host.Path()));
+    const testsupport::TempDirectory elsewhere;
+    const HostRun run = RunHost({"--host-dir", host.Path(), "-"}, elsewhere.Path());
+    EXPECT_EQ(run.exitCode, 2) << run.Output();
+    EXPECT_TRUE(run.HasLineContaining("note: custom plug-in 'T': ")) << run.Output();
+    EXPECT_TRUE(run.HasLineContaining(": createsubplugin threw: fixture creation failed")) << run.Output();
+    EXPECT_TRUE(run.HasLineContaining("uidata-host: the export create of ")) << run.Output();
+    EXPECT_FALSE(run.HasLineContaining("is not the uidata_plugin module")) << run.Output();
+}
+
+TEST(DemoHostTiming, EachRequestAndHandlerIsTimedAndTabulated) {
+    const AuthorSetUp setUp;
+    const std::string request = "{\"_CALL_METHOD\": \"method-process-request\", \"_TASKITEM_DATA\": {}}\n";
+    const std::string requests = setUp.Requests(request + request + request);
+    const HostRun run = RunHost({"--host-dir", setUp.Host(), "--wiring", setUp.Wiring(), "--timing", requests},
+                                setUp.Elsewhere());
+    EXPECT_EQ(run.exitCode, 0) << run.Output();
+    const int time = run.Find("  time: ");
+    ASSERT_GE(time, 0) << run.Output();
+    EXPECT_NE(run.lines[static_cast<size_t>(time)].find(" us in all; alpha "), std::string::npos) << run.Output();
+    EXPECT_NE(run.lines[static_cast<size_t>(time)].find(", P "), std::string::npos) << run.Output();
+    const int table = run.Find("handler times in us");
+    ASSERT_GT(table, time) << run.Output();
+    const std::vector<std::string> columns = {"plug-in", "count", "median", "p99", "max"};
+    std::istringstream header(run.lines[static_cast<size_t>(table) + 1]);
+    for (const std::string& column : columns) {
+        std::string word;
+        header >> word;
+        EXPECT_EQ(word, column);
+    }
+    for (const char* name : {"alpha", "P", "(whole request)"}) {
+        const int row = run.Find(std::string("  ") + name + " ", table);
+        ASSERT_GT(row, table) << name << "\n" << run.Output();
+        std::istringstream cells(run.lines[static_cast<size_t>(row)].substr(2 + std::string(name).size()));
+        int count = 0;
+        double median = -1, p99 = -1, max = -1;
+        cells >> count >> median >> p99 >> max;
+        EXPECT_EQ(count, 3) << name;
+        EXPECT_TRUE(median >= 0 && median <= p99 && p99 <= max) << run.lines[static_cast<size_t>(row)];
+    }
+    EXPECT_LT(run.Find("  Q ", table), 0) << "Q has no handler to time\n" << run.Output();
+}
+
+// The report on standard output, from the line `first` on: the fixture
+// modules' own lines, which uidata-host sends to standard error while it
+// loads them, come first in the captured output.
+std::string ReportFrom(const HostRun& run, const std::string& first) {
+    std::string report;
+    for (int at = run.Find(first); at >= 0 && static_cast<size_t>(at) < run.lines.size(); ++at)
+        report += run.lines[static_cast<size_t>(at)] + "\n";
+    return report;
+}
+
+Json::Value ParsedJson(const std::string& text) {
+    Json::Value value;
+    std::istringstream input(text);
+    std::string errors;
+    EXPECT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), input, &value, &errors)) << errors << text;
+    return value;
+}
+
+TEST(DemoHostCheckFormats, JsonReportsTheAuthorsRoutesAndDrops) {
+    const AuthorSetUp setUp;
+    const HostRun run =
+        RunHost({"--check", setUp.Host(), "--wiring", setUp.Wiring(), "--format=json"}, setUp.Elsewhere());
+    EXPECT_EQ(run.exitCode, 1) << run.Output();
+    const Json::Value report = ParsedJson(ReportFrom(run, "{"));
+    const Json::Value& route = report["routes"]["method-x"];
+    ASSERT_EQ(route.size(), 3u) << run.Output();
+    EXPECT_EQ(route[0]["name"].asString(), "alpha");
+    EXPECT_EQ(route[0]["kind"].asString(), "registered");
+    EXPECT_EQ(route[1]["name"].asString(), "P");
+    EXPECT_EQ(route[1]["kind"].asString(), "sub-plugin");
+    EXPECT_FALSE(route[2]["handler"].asBool());
+    EXPECT_EQ(report["dropped"].size(), 4u) << run.Output();
+    EXPECT_EQ(report["defaults"], ParsedJson("[\"alpha\", \"beta\"]"));
+    EXPECT_EQ(report["order"][0]["index"].asInt(), 1);
+}
+
+TEST(DemoHostCheckFormats, DotIsAGraphThatGraphvizReads) {
+    const AuthorSetUp setUp;
+    const HostRun run =
+        RunHost({"--check", setUp.Host(), "--wiring", setUp.Wiring(), "--format=dot"}, setUp.Elsewhere());
+    EXPECT_EQ(run.exitCode, 1) << run.Output();
+    const std::string graph = ReportFrom(run, "digraph uidata_routes {");
+    ASSERT_FALSE(graph.empty()) << run.Output();
+    EXPECT_TRUE(run.HasLineContaining("  \"method method-x\" -> \"plugin P\" [label=\"2\"];")) << run.Output();
+    EXPECT_TRUE(run.HasLineContaining("  subgraph cluster_dropped {")) << run.Output();
+    const std::string dot = UIDATA_DOT_PROGRAM;
+    if (dot.empty() || dot.find("NOTFOUND") != std::string::npos)
+        GTEST_SKIP() << "the build found no Graphviz dot to run";
+    const std::string file = testsupport::JoinPath(setUp.Elsewhere(), "routes.dot");
+    testsupport::WriteFile(file, graph);
+    const testsupport::ProcessResult rendered = testsupport::RunProcess(dot, {"-Tsvg", file}, setUp.Elsewhere());
+    EXPECT_EQ(rendered.exitCode, 0) << rendered.output;
+    EXPECT_NE(rendered.output.find("<svg"), std::string::npos);
 }
 
 }  // namespace

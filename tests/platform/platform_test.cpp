@@ -155,4 +155,15 @@ TEST(FindExportTest, AMissingExportGivesItsOwnReason) {
     EXPECT_EQ(whyNot.find_first_of("\r\n"), std::string::npos) << whyNot;
 }
 
+// Values of every length come back whole (on Windows through the system's
+// variable, which a host may set after the start); unset reads as empty.
+TEST(EnvironmentValueTest, ReadsWhatWasSetAndEmptyForUnset) {
+    const char* name = "UIDATA_PLATFORM_TEST_VARIABLE";
+    EXPECT_EQ(platform::EnvironmentValue("UIDATA_PLATFORM_TEST_NEVER_SET"), "");
+    for (const std::string& value : {std::string("a b=c"), std::string(1000, 'x'), std::string()}) {
+        ASSERT_TRUE(platform::SetEnvironmentValue(name, value));
+        EXPECT_EQ(platform::EnvironmentValue(name), value);
+    }
+}
+
 }  // namespace
