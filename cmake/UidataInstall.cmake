@@ -45,10 +45,10 @@ set(UIDATA_PUBLIC_HEADERS
   pluginbase/PluginTypes.h
   pluginbase/TaskItem.h
   script/ScriptBridge.h)
-# The example plug-ins print bags with the demo's bag printer; an author who
+# The example plug-ins print bags with the bag printer; an author who
 # builds them against the kit needs it too.
 if(TARGET uidata_bag_json)
-  list(APPEND UIDATA_PUBLIC_HEADERS examples/host/BagJson.h)
+  list(APPEND UIDATA_PUBLIC_HEADERS support/BagJson.h)
 endif()
 foreach(_uidata_header IN LISTS UIDATA_PUBLIC_HEADERS)
   get_filename_component(_uidata_folder ${_uidata_header} DIRECTORY)

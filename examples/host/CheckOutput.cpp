@@ -1,6 +1,6 @@
 #include <json/writer.h>
 
-#include "examples/host/BagJson.h"
+#include "support/BagJson.h"
 #include "examples/host/CheckResult.h"
 #include "examples/host/HostWiring.h"
 
@@ -12,12 +12,12 @@ std::string CustomDrop(const CheckResult::CustomPlugin& custom) {
 }
 
 void PrintDrops(const std::vector<std::string>& drops) {
-    for (const std::string& text : drops) PrintLine("dropped: " + text);
+    for (const std::string& text : drops) support::PrintLine("dropped: " + text);
 }
 
 void PrintNames(const std::vector<std::string>& names) {
-    for (const std::string& name : names) PrintLine("  " + name);
-    if (names.empty()) PrintLine("  (none)");
+    for (const std::string& name : names) support::PrintLine("  " + name);
+    if (names.empty()) support::PrintLine("  (none)");
 }
 
 // A double-quoted Graphviz ID; "\n" inside stays a line break of the label.
@@ -60,65 +60,65 @@ std::vector<std::string> CheckResult::Drops() const {
 }
 
 void PrintText(const CheckResult& result) {
-    PrintLine("configuration: " + result.script);
+    support::PrintLine("configuration: " + result.script);
     PrintDrops(result.scriptDrops);
-    PrintLine("default plug-ins (only these may register):");
+    support::PrintLine("default plug-ins (only these may register):");
     PrintNames(result.defaults);
-    for (const std::string& name : result.disabled) PrintLine("  (" + name + " is disabled: false)");
+    for (const std::string& name : result.disabled) support::PrintLine("  (" + name + " is disabled: false)");
     PrintDrops(result.defaultDrops);
-    PrintLine("custom plug-ins:");
-    if (result.customs.empty()) PrintLine("  (none)");
+    support::PrintLine("custom plug-ins:");
+    if (result.customs.empty()) support::PrintLine("  (none)");
     for (const CheckResult::CustomPlugin& custom : result.customs)
-        PrintLine(custom.problem.empty() ? "  " + custom.name + ": " + custom.module + ": loaded, handler ready"
+        support::PrintLine(custom.problem.empty() ? "  " + custom.name + ": " + custom.module + ": loaded, handler ready"
                                          : "dropped: " + CustomDrop(custom));
-    PrintLine("order:");
-    for (const auto& entry : result.order) PrintLine("  " + std::to_string(entry.first) + " " + entry.second);
-    if (result.order.empty()) PrintLine("  (none)");
+    support::PrintLine("order:");
+    for (const auto& entry : result.order) support::PrintLine("  " + std::to_string(entry.first) + " " + entry.second);
+    if (result.order.empty()) support::PrintLine("  (none)");
     PrintDrops(result.orderDrops);
-    PrintLine("routes, with the plug-ins uidata-host wires up:");
-    for (const std::string& note : result.wiringNotes) PrintLine("  (" + note + ")");
+    support::PrintLine("routes, with the plug-ins uidata-host wires up:");
+    for (const std::string& note : result.wiringNotes) support::PrintLine("  (" + note + ")");
     for (const auto& route : result.routes) {
         std::vector<std::string> names;
         for (const CheckResult::RouteEntry& entry : route.second)
             names.push_back(entry.handler ? entry.name : entry.name + " (no handler, skipped)");
-        PrintLine("  " + route.first + ": " + JoinNames(names));
+        support::PrintLine("  " + route.first + ": " + JoinNames(names));
     }
-    if (result.routes.empty()) PrintLine("  (none)");
+    if (result.routes.empty()) support::PrintLine("  (none)");
     PrintDrops(result.wiringDrops);
     const size_t problems = result.Drops().size();
     if (problems == 0)
-        PrintLine("nothing is dropped");
+        support::PrintLine("nothing is dropped");
     else
-        PrintLine(std::to_string(problems) + " problem" + (problems == 1 ? "" : "s") +
+        support::PrintLine(std::to_string(problems) + " problem" + (problems == 1 ? "" : "s") +
                   ": see the lines starting with 'dropped:'");
 }
 
 void PrintDot(const CheckResult& result) {
-    PrintLine("digraph uidata_routes {");
-    PrintLine("  graph [rankdir=LR, fontname=Helvetica, labelloc=t, label=" +
+    support::PrintLine("digraph uidata_routes {");
+    support::PrintLine("  graph [rankdir=LR, fontname=Helvetica, labelloc=t, label=" +
               DotId("routes: each method to its plug-ins, in order") + "];");
-    PrintLine("  node [fontname=Helvetica, fontsize=11];");
-    PrintLine("  edge [fontname=Helvetica, fontsize=10];");
+    support::PrintLine("  node [fontname=Helvetica, fontsize=11];");
+    support::PrintLine("  edge [fontname=Helvetica, fontsize=10];");
     std::map<std::string, CheckResult::RouteEntry> plugins;
     for (const auto& route : result.routes)
         for (const CheckResult::RouteEntry& entry : route.second) plugins.emplace(entry.name, entry);
-    for (const auto& plugin : plugins) PrintLine(PluginNode(plugin.second));
+    for (const auto& plugin : plugins) support::PrintLine(PluginNode(plugin.second));
     for (const auto& route : result.routes) {
-        PrintLine("  " + DotId("method " + route.first) + " [label=" + DotId(route.first) + ", shape=ellipse];");
+        support::PrintLine("  " + DotId("method " + route.first) + " [label=" + DotId(route.first) + ", shape=ellipse];");
         for (size_t i = 0; i < route.second.size(); ++i)
-            PrintLine("  " + DotId("method " + route.first) + " -> " + DotId("plugin " + route.second[i].name) +
+            support::PrintLine("  " + DotId("method " + route.first) + " -> " + DotId("plugin " + route.second[i].name) +
                       " [label=" + DotId(std::to_string(i + 1)) + "];");
     }
     const std::vector<std::string> drops = result.Drops();
     if (!drops.empty()) {
-        PrintLine("  subgraph cluster_dropped {");
-        PrintLine("    label=\"dropped\"; style=dashed; color=red; fontcolor=red;");
+        support::PrintLine("  subgraph cluster_dropped {");
+        support::PrintLine("    label=\"dropped\"; style=dashed; color=red; fontcolor=red;");
         for (size_t i = 0; i < drops.size(); ++i)
-            PrintLine("    " + DotId("dropped " + std::to_string(i + 1)) + " [label=" + DotId(drops[i]) +
+            support::PrintLine("    " + DotId("dropped " + std::to_string(i + 1)) + " [label=" + DotId(drops[i]) +
                       ", shape=note, color=red];");
-        PrintLine("  }");
+        support::PrintLine("  }");
     }
-    PrintLine("}");
+    support::PrintLine("}");
 }
 
 void PrintJson(const CheckResult& result) {
@@ -158,7 +158,7 @@ void PrintJson(const CheckResult& result) {
     report["dropped"] = JsonList(result.Drops());
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "  ";
-    PrintLine(Json::writeString(builder, report));
+    support::PrintLine(Json::writeString(builder, report));
 }
 
 }  // namespace demo

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "examples/host/BagJson.h"
+#include "support/BagJson.h"
 
 namespace demo {
 namespace {
@@ -40,20 +40,20 @@ void HandlerTimes::AddRequest(long long requestNanoseconds, const std::vector<Ha
         m_plugins[handlers[i].plugin].push_back(handlers[i].nanoseconds);
         line += (i == 0 ? "; " : ", ") + handlers[i].plugin + " " + Microseconds(handlers[i].nanoseconds) + " us";
     }
-    PrintLine(line);
+    support::PrintLine(line);
 }
 
 void HandlerTimes::PrintTable() const {
-    PrintLine("");
-    PrintLine("handler times in us (each handler as the module timed it; a handler's time includes the requests it posts):");
+    support::PrintLine("");
+    support::PrintLine("handler times in us (each handler as the module timed it; a handler's time includes the requests it posts):");
     size_t width = sizeof kWholeRequest - 1;
     for (const auto& plugin : m_plugins) width = std::max(width, plugin.first.size());
     char header[256];
     std::snprintf(header, sizeof header, "  %-*s %7s %10s %10s %10s", static_cast<int>(width), "plug-in", "count",
                   "median", "p99", "max");
-    PrintLine(header);
-    for (const auto& plugin : m_plugins) PrintLine(Row(plugin.first, plugin.second, width));
-    if (!m_requests.empty()) PrintLine(Row(kWholeRequest, m_requests, width));
+    support::PrintLine(header);
+    for (const auto& plugin : m_plugins) support::PrintLine(Row(plugin.first, plugin.second, width));
+    if (!m_requests.empty()) support::PrintLine(Row(kWholeRequest, m_requests, width));
 }
 
 }  // namespace demo

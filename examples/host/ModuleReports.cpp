@@ -4,7 +4,7 @@
 #include <fstream>
 #include <random>
 
-#include "examples/host/BagJson.h"
+#include "support/BagJson.h"
 #include "platform/Platform.h"
 
 namespace demo {
@@ -59,7 +59,7 @@ std::vector<HandlerTime> ModuleReports::Relay() {
         if (ReadHandlerTime(text, time))
             times.push_back(time);
         else
-            PrintLine("  note: " + text);
+            support::PrintLine("  note: " + text);
     }
     return times;
 }

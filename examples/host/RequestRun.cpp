@@ -5,7 +5,7 @@
 #include <iostream>
 #include <map>
 
-#include "examples/host/BagJson.h"
+#include "support/BagJson.h"
 #include "examples/host/HandlerTimes.h"
 #include "examples/host/ModuleReports.h"
 #include "platform/Platform.h"
@@ -51,7 +51,7 @@ bool Create(CreateFunc create, const std::string& name, PluginDataFunc* entry, c
 
 // The application's send function: everything plug-ins send upward ends here.
 int UIDATA_CALL PrintSend(const char* pluginName, CUIData* data) {
-    PrintLine(std::string("  send from ") + pluginName + ": " + BagToText(*data));
+    support::PrintLine(std::string("  send from ") + pluginName + ": " + support::BagToText(*data));
     return 0;
 }
 
@@ -89,7 +89,7 @@ private:
         }
         const char* missing =
             manager == nullptr ? "returned no manager" : entry == nullptr ? "wrote no entry function" : nullptr;
-        if (missing == nullptr) PrintLine("loaded " + path + ": manager " + manager->GetPluginName());
+        if (missing == nullptr) support::PrintLine("loaded " + path + ": manager " + manager->GetPluginName());
         m_reports.Relay();  // what the configuration dropped
         if (missing == nullptr) return manager;
         ReportError(path + " is not the uidata_plugin module: its create " + missing);
@@ -105,17 +105,17 @@ private:
                 CPluginBase* child = CreateChild(plugin);
                 if (child == nullptr) return false;
                 child->AttachHost(&manager, plugin.methods);
-                PrintLine("attached child " + plugin.name + (m_options.wiring.own ? " from " + plugin.module : "") +
+                support::PrintLine("attached child " + plugin.name + (m_options.wiring.own ? " from " + plugin.module : "") +
                           ", methods " + JoinNames(methods));
             } else {
                 std::set<std::string> subscribed = plugin.methods;
                 manager.SubscribeMethods(subscribed, plugin.name);
-                PrintLine("subscribed sub-plugin " + plugin.name + ", methods " + JoinNames(methods));
+                support::PrintLine("subscribed sub-plugin " + plugin.name + ", methods " + JoinNames(methods));
             }
             m_reports.Relay();
         }
         manager.BuildMethodRoutes();
-        PrintLine("routes built (every subscriber also has the four standard methods)");
+        support::PrintLine("routes built (every subscriber also has the four standard methods)");
         return true;
     }
 
@@ -139,10 +139,10 @@ private:
             const std::string text = Trimmed(line);
             if (text.empty()) continue;
             const bool comment = text[0] == '#';
-            if (comment && !inComment) PrintLine("");  // a blank line before each block of comments
+            if (comment && !inComment) support::PrintLine("");  // a blank line before each block of comments
             inComment = comment;
             if (comment)
-                PrintLine(text);
+                support::PrintLine(text);
             else if (!Feed(entry, text, number))
                 ++failed;
         }
@@ -154,18 +154,18 @@ private:
         const std::string where = "line " + std::to_string(number);
         CUIData request;
         std::string whyNot;
-        if (!ParseRequest(line, request, whyNot)) {
+        if (!support::ParseRequest(line, request, whyNot)) {
             ReportError(where + ": " + whyNot);
             return false;
         }
-        PrintLine(where + ": " + BagToText(request));
+        support::PrintLine(where + ": " + support::BagToText(request));
         bool fed = true;
         const auto start = std::chrono::steady_clock::now();
         try {
             const int result = entry(nullptr, &request);
             const auto took = std::chrono::steady_clock::now() - start;
             const std::vector<HandlerTime> handlers = m_reports.Relay();
-            PrintLine("  => returned " + std::to_string(result) + Outcome(request));
+            support::PrintLine("  => returned " + std::to_string(result) + Outcome(request));
             if (m_options.timing)
                 m_times.AddRequest(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count(), handlers);
         } catch (const std::exception& exception) {
@@ -180,8 +180,8 @@ private:
     static std::string Outcome(const CUIData& request) {
         std::string outcome;
         CUIData bag;
-        if (request.GetDataShared(uidata::kTaskItemData, bag)) outcome += ", task " + BagToText(bag);
-        if (request.GetDataShared(uidata::kHandleResult, bag)) outcome += ", handle result " + BagToText(bag);
+        if (request.GetDataShared(uidata::kTaskItemData, bag)) outcome += ", task " + support::BagToText(bag);
+        if (request.GetDataShared(uidata::kHandleResult, bag)) outcome += ", handle result " + support::BagToText(bag);
         return outcome;
     }
 

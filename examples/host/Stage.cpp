@@ -4,9 +4,9 @@
 #include <iostream>
 #include <random>
 
-#include "examples/host/BagJson.h"
+#include "support/BagJson.h"
 #include "examples/host/HostWiring.h"
-#include "examples/host/ProgramRun.h"
+#include "support/ProgramRun.h"
 #include "platform/Platform.h"
 #include "script/ScriptBridge.h"
 
@@ -97,8 +97,8 @@ int RunInHostDirectory(const std::string& hostDirectory, std::vector<std::string
     if (error) return Fail(directory.string() + ": " + error.message());
     ExtendLibraryPath(program.parent_path());
     arguments.insert(arguments.begin(), {"--modules-dir", ModulesDirectory()});  // a later one wins
-    PrintLine("host directory " + directory.string() + ": uidata-host runs from " + stage.Path().string());
-    const int status = RunProgram(stagedProgram.string(), arguments, std::string(), std::string());
+    support::PrintLine("host directory " + directory.string() + ": uidata-host runs from " + stage.Path().string());
+    const int status = support::RunProgram(stagedProgram.string(), arguments, std::string(), std::string());
     return status < 0 ? Fail("cannot run " + stagedProgram.string()) : status;
 }
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "examples/host/BagJson.h"
+#include "support/BagJson.h"
 #include "pluginbase/PluginKeys.h"
 #include "pluginbase/PluginTypes.h"
 
@@ -16,9 +16,9 @@ namespace {
 int UIDATA_CALL AuditRequest(const char* pluginName, CUIData* request) {
     CUIData taskItem;
     const bool hasTask = request->GetDataShared(uidata::kTaskItemData, taskItem);
-    demo::PrintLine(std::string("  ") + pluginName + " (sub-plugin) got " +
+    support::PrintLine(std::string("  ") + pluginName + " (sub-plugin) got " +
                     request->GetDataString(uidata::kCallMethod) + ", task " +
-                    (hasTask ? demo::BagToText(taskItem) : "none"));
+                    (hasTask ? support::BagToText(taskItem) : "none"));
     if (hasTask) taskItem.SetData("audited_by", pluginName);
     return 0;
 }

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "examples/host/BagJson.h"
+#include "support/BagJson.h"
 #include "pluginbase/PluginBase.h"
 #include "pluginbase/PluginKeys.h"
 
@@ -45,11 +45,11 @@ public:
     }
 
     void OnProcessRequest(CQueueTaskItem& taskItem, CUIData& handleResult) override {
-        Say("OnProcessRequest task " + demo::BagToText(taskItem) + ", result " + demo::BagToText(handleResult));
+        Say("OnProcessRequest task " + support::BagToText(taskItem) + ", result " + support::BagToText(handleResult));
     }
 
     void OnProcessResponse(CQueueTaskItem& taskItem, CUIData& handleResult) override {
-        Say("OnProcessResponse task " + demo::BagToText(taskItem) + ", result " + demo::BagToText(handleResult));
+        Say("OnProcessResponse task " + support::BagToText(taskItem) + ", result " + support::BagToText(handleResult));
         bool handled = false;
         if (handleResult.GetDataBool(uidata::kResultHandle, handled) && !handled) {
             handleResult.SetData(uidata::kResultHandle, true);
@@ -57,7 +57,7 @@ public:
         }
     }
 
-    void OnMethodResponse(CQueueTaskItem& taskItem) override { Say("OnMethodResponse task " + demo::BagToText(taskItem)); }
+    void OnMethodResponse(CQueueTaskItem& taskItem) override { Say("OnMethodResponse task " + support::BagToText(taskItem)); }
 
 private:
     bool RequestQuote(CQueueTaskItem& taskItem) {
@@ -76,7 +76,7 @@ private:
         return true;
     }
 
-    void Say(const std::string& text) { demo::PrintLine("  " + m_name + ": " + text); }
+    void Say(const std::string& text) { support::PrintLine("  " + m_name + ": " + text); }
 
     std::string m_name;
 };

@@ -149,7 +149,7 @@ private:
         std::getline(words, json);
         CUIData request;
         std::string whyNot;
-        if (!demo::ParseRequest(json, request, whyNot)) {
+        if (!support::ParseRequest(json, request, whyNot)) {
             Print("bad request: " + whyNot);
             return;
         }

@@ -207,7 +207,7 @@ TEST(ModuleRouting, AChildThatPostsToItselfStopsAtTheNestingBound) {
     CUIData returned;
     std::string whyNot;
     const std::string line = LinesStartingWith(lines, "request returned 0 data=").at(0);
-    ASSERT_TRUE(demo::ParseRequest(line.substr(line.find('{')), returned, whyNot)) << whyNot;
+    ASSERT_TRUE(support::ParseRequest(line.substr(line.find('{')), returned, whyNot)) << whyNot;
     CUIData task;
     ASSERT_TRUE(returned.GetDataShared("_TASKITEM_DATA", task));
     const int levels = std::stoi(task.GetDataString("levels"));

@@ -7,11 +7,11 @@
 
 #include <json/value.h>
 
-#include "examples/host/BagJson.h"
+#include "support/BagJson.h"
 
 namespace testsupport {
 
-using demo::BagToText;
+using support::BagToText;
 
 // Parses `text` as JSON; a null value when it is not valid JSON.
 Json::Value ParseJson(const std::string& text);

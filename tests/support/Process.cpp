@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <random>
 
-#include "examples/host/ProgramRun.h"
+#include "support/ProgramRun.h"
 #include "tests/support/TestSupport.h"
 
 namespace testsupport {
@@ -20,7 +20,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
                          const std::string& workingDirectory) {
     const std::string outputPath = OutputFilePath();
     ProcessResult result;
-    result.exitCode = demo::RunProgram(program, arguments, workingDirectory, outputPath);
+    result.exitCode = support::RunProgram(program, arguments, workingDirectory, outputPath);
     result.output = ReadFile(outputPath);
     std::error_code ignored;
     std::filesystem::remove(outputPath, ignored);

@@ -1,8 +1,9 @@
-#ifndef UIDATA_EXAMPLES_HOST_BAGJSON_H
-#define UIDATA_EXAMPLES_HOST_BAGJSON_H
+#ifndef UIDATA_SUPPORT_BAGJSON_H
+#define UIDATA_SUPPORT_BAGJSON_H
 
-// CUIData <-> JSON text, for the demo host and the example plug-ins: requests
-// come in as JSON objects, and every bag in the trace prints as compact JSON.
+// CUIData <-> JSON text, for the demo host, the example plug-ins and the
+// tests: requests come in as JSON objects, and every bag in a trace prints as
+// compact JSON.
 
 #include <string>
 
@@ -10,7 +11,7 @@
 
 #include "host/UIData.h"
 
-namespace demo {
+namespace support {
 
 // The bag as compact JSON, keys in ascending order: strings, booleans and
 // nested bags (as objects; "..." below 32 levels, so a bag stored inside
@@ -27,6 +28,6 @@ bool ParseRequest(const std::string& line, CUIData& request, std::string& whyNot
 // lines of the host and of the plug-in modules appear in call order.
 void PrintLine(const std::string& text);
 
-}  // namespace demo
+}  // namespace support
 
 #endif

@@ -1,4 +1,4 @@
-#include "examples/host/ProgramRun.h"
+#include "support/ProgramRun.h"
 
 #include <cstdio>
 
@@ -10,7 +10,7 @@
 #include <unistd.h>
 #endif
 
-namespace demo {
+namespace support {
 namespace {
 
 #if defined(_WIN32)
@@ -102,4 +102,4 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
     return Run(program, arguments, workingDirectory, outputPath);
 }
 
-}  // namespace demo
+}  // namespace support

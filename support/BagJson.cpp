@@ -1,4 +1,4 @@
-#include "examples/host/BagJson.h"
+#include "support/BagJson.h"
 
 #include <cstdio>
 #include <memory>
@@ -6,7 +6,7 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
-namespace demo {
+namespace support {
 namespace {
 
 // A plug-in can store a bag inside itself; printing stops at this depth.
@@ -120,4 +120,4 @@ void PrintLine(const std::string& text) {
     std::fflush(stdout);
 }
 
-}  // namespace demo
+}  // namespace support

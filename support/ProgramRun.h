@@ -1,5 +1,5 @@
-#ifndef UIDATA_EXAMPLES_HOST_PROGRAMRUN_H
-#define UIDATA_EXAMPLES_HOST_PROGRAMRUN_H
+#ifndef UIDATA_SUPPORT_PROGRAMRUN_H
+#define UIDATA_SUPPORT_PROGRAMRUN_H
 
 // Starting a program and waiting for it: uidata-host re-runs itself from a
 // staged folder (--host-dir), and the tests run uidata-host and test hosts.
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace demo {
+namespace support {
 
 // Runs `program` with `arguments` and waits for it to end. It runs in
 // `workingDirectory` (empty: this process's), sees this process's
@@ -18,6 +18,6 @@ namespace demo {
 int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                const std::string& workingDirectory, const std::string& outputPath);
 
-}  // namespace demo
+}  // namespace support
 
 #endif
