@@ -48,6 +48,23 @@ bool LoadList(const std::string& scriptPath, const std::string& functionName, Ma
     return true;
 }
 
+// Membership in a map for names asked in ascending order, as the loaders
+// visit them: one walk along the map instead of a search per name.
+template <typename Map>
+class SortedMembership {
+public:
+    explicit SortedMembership(const Map& map) : m_next(map.begin()), m_end(map.end()) {}
+
+    bool Contains(const std::string& name) {
+        while (m_next != m_end && m_next->first < name) ++m_next;
+        return m_next != m_end && m_next->first == name;
+    }
+
+private:
+    typename Map::const_iterator m_next;
+    typename Map::const_iterator m_end;
+};
+
 // The order index in `text`: optional white space, an optional sign, then
 // decimal digits up to the first other character, as atoi reads it; no digits
 // give 0, and values beyond the range of int are clamped to it.
@@ -72,7 +89,8 @@ bool CPluginBase::LoadDefaultPlugins(const std::string& scriptPath, const std::s
     return LoadList(scriptPath, functionName, m_mapPluginContext,
                     [this](const std::string& name, const CJsonObject& list, const Json::Value& result) {
                         if (list.GetValue(name, kNumberFormat) == "true") {
-                            m_mapPluginContext[name] = nullptr;
+                            // Names come in ascending order into a cleared map: each goes at the end.
+                            m_mapPluginContext.emplace_hint(m_mapPluginContext.end(), name, nullptr);
                         } else if (diagnostics::On()) {
                             const Json::Value& value = result[name];
                             diagnostics::Send(value.isBool() ? diagnostics::Event::kDefaultDisabled
@@ -86,15 +104,18 @@ bool CPluginBase::LoadCustomPlugins(const std::string& scriptPath, const std::st
                                     const CreateCallbackFunc& callback) {
     return LoadList(scriptPath, functionName, m_mapCustomPlugins,
                     [this, &callback](const std::string& name, const CJsonObject& list, const Json::Value&) {
-                        m_mapCustomPlugins[name] = list.GetValue(name, kNumberFormat);
+                        m_mapCustomPlugins.emplace_hint(m_mapCustomPlugins.end(), name,
+                                                        list.GetValue(name, kNumberFormat));
                         LoadSubPlugin(name, callback);
                     });
 }
 
 bool CPluginBase::LoadPluginsOrder(const std::string& scriptPath, const std::string& functionName) {
+    SortedMembership<std::map<std::string, void*>> enabled(m_mapPluginContext);
+    SortedMembership<std::map<std::string, std::string>> custom(m_mapCustomPlugins);
     return LoadList(scriptPath, functionName, m_mapPluginOrder,
-                    [this](const std::string& name, const CJsonObject& list, const Json::Value&) {
-                        if (m_mapPluginContext.count(name) == 0 && m_mapCustomPlugins.count(name) == 0) {
+                    [&](const std::string& name, const CJsonObject& list, const Json::Value&) {
+                        if (!enabled.Contains(name) && !custom.Contains(name)) {
                             if (diagnostics::On()) diagnostics::Send(diagnostics::Event::kOrderNotAdmitted, name);
                             return;
                         }
