@@ -149,4 +149,34 @@ if ! windows; then
   grep -qx "kit plug-in kit_pkgconfig got method-kit with a QueueTaskItem holding 600036" "$work/output" \
     || fail "kit_pkgconfig received nothing"
 fi
+# The author's own flow: the two templates as they were built, a host folder
+# of the author's own, and the kit's uidata-host wired to them from the
+# command line; nothing copied into the kit, nothing renamed.
+author=$work/author
+mkdir -p "$author/LuaInterface/plugin"
+cat >"$author/LuaInterface/plugin/uidataplugins.lua" <<LUA
+function GetDefaultPlugins() return { my_panel = true } end
+function GetCustomPlugins() return { my_subplugin = [[$work/subplugin/my_subplugin$module]] } end
+function SetPluginsOrder() return { my_panel = 1, my_subplugin = 2 } end
+LUA
+wiring=(--wire "child my_panel $work/child/my_panel$module method-my-own" --wire "sub-plugin my_subplugin method-my-own")
+step "uidata-host --check on the author's folder" "${runner[@]}" "$bin/uidata-host$program" --check "$author" "${wiring[@]}"
+tr -d '\r' <"$work/output" >"$work/check"
+grep -qx "  method-my-own: my_panel, my_subplugin" "$work/check" || fail "--check: no route of the author's method"
+grep -qx "nothing is dropped" "$work/check" || fail "--check: the author's set-up drops something"
+step "uidata-host --check --format=dot" "${runner[@]}" "$bin/uidata-host$program" --check "$author" --format=dot "${wiring[@]}"
+grep -q "my_subplugin" "$work/output" || fail "--format=dot: no my_subplugin"
+if command -v dot >/dev/null; then
+  step "dot reads the graph" dot -Tsvg -o "$work/routes.svg" "$work/output"
+fi
+printf '%s\n' '{"_CALL_METHOD": "method-my-own", "_TASKITEM_DATA": {"symbol": "600000"}}' >"$work/own-requests"
+step "uidata-host --host-dir on the author's folder" \
+  "${runner[@]}" "$bin/uidata-host$program" --host-dir "$author" --timing "${wiring[@]}" "$work/own-requests"
+tr -d '\r' <"$work/output" >"$work/run"
+grep -q "my_panel: method-my-own for 600000" "$work/run" || fail "--host-dir: my_panel received nothing"
+grep -q "my_subplugin got method-my-own for 600000" "$work/run" || fail "--host-dir: my_subplugin received nothing"
+for plugin in my_panel my_subplugin; do
+  grep -qE "^  $plugin +1 " "$work/run" || fail "--timing: no line for $plugin"
+done
+
 echo "kit: packed, unpacked, built out of tree and run"
