@@ -19,10 +19,12 @@ namespace platform {
 constexpr std::size_t kMaxPath = 260;  // MAX_PATH, terminator included
 constexpr char kPathSeparator = '\\';
 constexpr char kModuleSuffix[] = ".dll";  // of a library module's file name
+constexpr char kExecutableSuffix[] = ".exe";  // of a program's
 #else
 constexpr std::size_t kMaxPath = 4096;  // PATH_MAX, terminator included
 constexpr char kPathSeparator = '/';
 constexpr char kModuleSuffix[] = ".so";
+constexpr char kExecutableSuffix[] = "";
 #endif
 
 // The full path of the process's executable (symbolic links resolved on

@@ -1,10 +1,8 @@
 #include "tests/bridge/LuaHarness.h"
 
 #include <memory>
-#include <sstream>
 
 #include <gtest/gtest.h>
-#include <json/reader.h>
 #include <lua.hpp>
 
 #include "script/ScriptBridge.h"
@@ -154,13 +152,32 @@ void BuildNestedJson(Json::Value& root, int depth, Container container) {
     *level = Json::Value("bottom");
 }
 
-Json::Value ParseJson(const std::string& text) {
-    Json::CharReaderBuilder builder;
-    Json::Value value;
-    std::string errors;
-    std::istringstream in(text);
-    EXPECT_TRUE(Json::parseFromStream(builder, in, &value, &errors)) << text << "\n" << errors;
-    return value;
+const DepthCase kDepthCases[6] = {
+    {script::kMaxNestingDepth, Container::Array},     {script::kMaxNestingDepth, Container::Object},
+    {script::kMaxNestingDepth + 1, Container::Array}, {script::kMaxNestingDepth + 1, Container::Object},
+    {10000, Container::Array},                        {10000, Container::Object},
+};
+
+bool DepthCase::WithinLimit() const { return depth <= script::kMaxNestingDepth; }
+
+std::string DepthCase::Name() const {
+    return std::to_string(depth) + (container == Container::Array ? " arrays" : " objects");
 }
+
+std::string DepthCase::Nesting() const { return std::to_string(depth) + ":bottom"; }
+
+std::string NestingOf(const Json::Value& value) {
+    const Json::Value* level = &value;
+    int depth = 0;
+    for (; level->isArray() || level->isObject(); ++depth) level = level->isArray() ? &(*level)[0] : &(*level)["a"];
+    return std::to_string(depth) + ":" + level->asString();
+}
+
+const char* const kLuaNestingOf =
+    "function(v)\n"
+    "  local depth = 0\n"
+    "  while type(v) == 'table' do depth = depth + 1; v = v[1] or v.a end\n"
+    "  return depth .. ':' .. tostring(v)\n"
+    "end";
 
 }  // namespace bridgetest

@@ -53,8 +53,26 @@ std::string NestedLuaTable(int depth, Container container);
 // jsoncpp, not the bridge.
 void BuildNestedJson(Json::Value& root, int depth, Container container);
 
-// `text` parsed as JSON; fails the current test when it does not parse.
-Json::Value ParseJson(const std::string& text);
+// The depths that every way into and out of Lua is tried with: the nesting
+// limit in either container, one level more, and far more.
+struct DepthCase {
+    int depth;
+    Container container;
+
+    bool WithinLimit() const;
+    // "<depth> arrays" or "<depth> objects", for traces.
+    std::string Name() const;
+    // What NestingOf gives for such a value.
+    std::string Nesting() const;
+};
+extern const DepthCase kDepthCases[6];
+
+// "<depth>:<innermost value>" of a value nested as above: how many containers
+// it takes to reach a value that is none, through element 0 or member "a".
+std::string NestingOf(const Json::Value& value);
+
+// A Lua function expression that gives the same text for a Lua value.
+extern const char* const kLuaNestingOf;
 
 }  // namespace bridgetest
 

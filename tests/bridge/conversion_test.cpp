@@ -8,13 +8,14 @@
 #include <json/writer.h>
 
 #include "tests/bridge/LuaHarness.h"
+#include "tests/support/JsonText.h"
 
 namespace {
 
 using bridgetest::LuaToJson;
-using bridgetest::ParseJson;
 using bridgetest::PushAndCheck;
 using bridgetest::RoundTrip;
+using testsupport::ParseJson;
 
 // Expected values are written with decimals (10.0) because every Lua number
 // must become a real, and Json::Value equality compares the type too.
@@ -122,8 +123,9 @@ const MergeCase kMergeCases[] = {
     {"object target gets members", "{\"a\": 1}", "return {b = 2}", "{\"a\": 1, \"b\": 2.0}"},
     {"object target takes number keys as names", "{\"a\": 1}", "return {5}",
      "{\"a\": 1, \"1\": 5.0}"},
-    {"object member of the same name is replaced", "{\"a\": [1, 2]}", "return {a = 'x'}",
-     "{\"a\": \"x\"}"},
+    // A table would merge into the old member, were it not cleared first.
+    {"object member of the same name is replaced", "{\"a\": [1, 2], \"b\": 1}", "return {a = {'x'}}",
+     "{\"a\": [\"x\"], \"b\": 1}"},
     {"scalar target drops the entries", "\"s\"", "return {1, a = 2}", "\"s\""},
 };
 

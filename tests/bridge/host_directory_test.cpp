@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Platform.h"
 #include "script/ScriptBridge.h"
 
 namespace {
@@ -13,9 +14,13 @@ namespace {
 // has its symbolic links resolved, so the expected directory is too.
 TEST(HostDirectoryTest, IsTheDirectoryOfTheExecutable) {
     const std::string expected = std::filesystem::canonical(UIDATA_TEST_BINARY_DIR).string();
-    EXPECT_EQ(GetHostDirectory(), expected);
-    EXPECT_EQ(GetHostDirectory(), expected);  // kept, and the same the second time
-    EXPECT_NE(expected.back(), '/');
+    const std::string found = GetHostDirectory();
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(GetHostDirectory(), found);  // kept, and the same the second time
+    // No separator at the end: one is put between it and a script's path.
+    ASSERT_FALSE(found.empty());
+    EXPECT_NE(found.back(), platform::kPathSeparator);
+    EXPECT_NE(found.back(), '/');
 }
 
 }  // namespace

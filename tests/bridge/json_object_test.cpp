@@ -10,11 +10,11 @@
 #include <json/value.h>
 
 #include "host/JsonObject.h"
-#include "tests/bridge/LuaHarness.h"
+#include "tests/support/JsonText.h"
 
 namespace {
 
-using bridgetest::ParseJson;
+using testsupport::ParseJson;
 
 std::vector<std::string> KeysOf(const std::map<std::string, CJsonObject>& members) {
     std::vector<std::string> keys;
@@ -41,15 +41,19 @@ TEST(JsonObjectTest, ListsTheMembersOfAnObject) {
     EXPECT_TRUE(none.empty());
 }
 
-TEST(JsonObjectTest, RefusesToListAnythingButAnObject) {
+// A value that is not an object lists nothing, leaving the caller's map
+// alone, and has no members to read, not even where an array or a string
+// holds the name.
+TEST(JsonObjectTest, ListsAndReadsNothingOfAValueThatIsNotAnObject) {
     const Json::Value kept;
-    for (const char* text : {"null", "[1, 2]", "\"text\"", "3", "true"}) {
+    for (const char* text : {"null", "[\"two\"]", "\"two\"", "2", "true"}) {
         SCOPED_TRACE(text);
         const Json::Value value = ParseJson(text);
         std::map<std::string, CJsonObject> members;
         members.emplace("kept", CJsonObject(kept));
         EXPECT_FALSE(CJsonObject(value).GetAllJsonObject(members));
         EXPECT_EQ(KeysOf(members), std::vector<std::string>{"kept"});
+        EXPECT_EQ(CJsonObject(value).GetValue("two", "%.3lf"), "");
     }
 }
 
@@ -61,13 +65,14 @@ struct GetValueCase {
 
 TEST(JsonObjectTest, ReadsAMemberAsText) {
     const Json::Value value = ParseJson(
-        "{\"text\": \"plain\", \"empty\": \"\", \"yes\": true, \"two\": 2, \"minus\": -1,"
+        "{\"text\": \"plain\", \"empty\": \"\", \"yes\": true, \"no\": false, \"two\": 2, \"minus\": -1,"
         " \"real\": 2.9, \"big\": 18446744073709551615, \"null\": null, \"list\": [1],"
         " \"object\": {\"a\": 1}}");
     const GetValueCase kCases[] = {
         {"text", "%.3lf", "plain"},
         {"empty", "%.3lf", ""},
         {"yes", "%.3lf", "true"},
+        {"no", "%.3lf", "false"},
         {"two", "%.3lf", "2.000"},
         {"minus", "%.3lf", "-1.000"},
         {"real", "%.3lf", "2.900"},
@@ -84,11 +89,6 @@ TEST(JsonObjectTest, ReadsAMemberAsText) {
         SCOPED_TRACE(std::string(c.key) + " " + c.format);
         EXPECT_EQ(object.GetValue(c.key, c.format), c.expected);
     }
-}
-
-TEST(JsonObjectTest, FalseIsNotReadAsTrue) {
-    const Json::Value value = ParseJson("{\"no\": false}");
-    EXPECT_NE(CJsonObject(value).GetValue("no", "%.3lf"), "true");
 }
 
 // Over 300 digits: the text must come whole, not cut to a fixed buffer.
@@ -145,14 +145,6 @@ TEST(JsonObjectTest, RefusesFormatsThatDoNotTakeOneDouble) {
     for (const char* format : kFormats) {
         SCOPED_TRACE(format);
         EXPECT_EQ(object.GetValue("two", format), "");
-    }
-}
-
-TEST(JsonObjectTest, ReadsNothingFromAValueThatIsNotAnObject) {
-    for (const char* text : {"null", "[\"two\"]", "\"two\""}) {
-        SCOPED_TRACE(text);
-        const Json::Value value = ParseJson(text);
-        EXPECT_EQ(CJsonObject(value).GetValue("two", "%.3lf"), "");
     }
 }
 

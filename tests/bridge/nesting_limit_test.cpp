@@ -10,50 +10,30 @@
 
 #include "script/ScriptBridge.h"
 #include "tests/bridge/LuaHarness.h"
+#include "tests/support/JsonText.h"
 
 namespace {
 
 using bridgetest::BuildNestedJson;
-using bridgetest::Container;
+using bridgetest::DepthCase;
+using bridgetest::kDepthCases;
+using bridgetest::kLuaNestingOf;
 using bridgetest::LuaToJson;
 using bridgetest::NestedLuaTable;
-using bridgetest::ParseJson;
+using bridgetest::NestingOf;
 using bridgetest::PushAndCheck;
-using script::kMaxNestingDepth;
+using testsupport::ParseJson;
 
-const std::string kLimitText = std::to_string(kMaxNestingDepth);
-
-// How many containers `value` nests, following element 0 or member "a".
-int JsonDepth(const Json::Value* value) {
-    int depth = 0;
-    while (value->isArray() || value->isObject()) {
-        value = value->isArray() ? &(*value)[0] : &(*value)["a"];
-        ++depth;
-    }
-    return depth;
-}
-
-struct LuaDepthCase {
-    int depth;
-    Container container;
-    bool converts;
-};
+const std::string kLimitText = std::to_string(script::kMaxNestingDepth);
 
 TEST(LuaNestingTest, ConvertsUpToTheLimitAndRefusesDeeper) {
-    const LuaDepthCase kCases[] = {
-        {kMaxNestingDepth, Container::Array, true},
-        {kMaxNestingDepth, Container::Object, true},
-        {kMaxNestingDepth + 1, Container::Array, false},
-        {kMaxNestingDepth + 1, Container::Object, false},
-        {100000, Container::Array, false},
-    };
-    for (const LuaDepthCase& c : kCases) {
-        SCOPED_TRACE(std::to_string(c.depth) + (c.container == Container::Array ? " arrays" : " objects"));
+    for (const DepthCase& c : kDepthCases) {
+        SCOPED_TRACE(c.Name());
         Json::Value target;
         const auto outcome = LuaToJson(NestedLuaTable(c.depth, c.container), -1, target);
-        ASSERT_EQ(outcome.ok, c.converts) << outcome.error;
-        if (c.converts) {
-            EXPECT_EQ(JsonDepth(&target), c.depth);
+        ASSERT_EQ(outcome.ok, c.WithinLimit()) << outcome.error;
+        if (c.WithinLimit()) {
+            EXPECT_EQ(NestingOf(target), c.Nesting());
         } else {
             EXPECT_NE(outcome.error.find(kLimitText), std::string::npos) << outcome.error;
         }
@@ -81,33 +61,16 @@ TEST(LuaNestingTest, TableSharedWithoutACycleConvertsEachTime) {
               ParseJson("[[1.0, 2.0], [1.0, 2.0], [[1.0, 2.0]]]"));
 }
 
-struct JsonDepthCase {
-    int depth;
-    Container container;
-    bool pushes;
-};
-
 TEST(JsonNestingTest, PushesUpToTheLimitAndRefusesDeeper) {
-    const JsonDepthCase kCases[] = {
-        {kMaxNestingDepth, Container::Array, true},
-        {kMaxNestingDepth, Container::Object, true},
-        {kMaxNestingDepth + 1, Container::Array, false},
-        {kMaxNestingDepth + 1, Container::Object, false},
-        {10000, Container::Array, false},
-        {10000, Container::Object, false},
-    };
-    for (const JsonDepthCase& c : kCases) {
-        const bool arrays = c.container == Container::Array;
-        SCOPED_TRACE(std::to_string(c.depth) + (arrays ? " arrays" : " objects"));
+    for (const DepthCase& c : kDepthCases) {
+        SCOPED_TRACE(c.Name());
         Json::Value value;
         BuildNestedJson(value, c.depth, c.container);
-        const std::string checker =
-            std::string("return function(v)\nlocal depth = 0\n") +
-            "while type(v) == 'table' do depth = depth + 1; v = v" + (arrays ? "[1]" : ".a") + " end\n" +
-            "return depth == " + std::to_string(c.depth) + " and v == 'bottom'\nend";
+        const std::string checker = std::string("local nesting = ") + kLuaNestingOf + "\n" +
+                                    "return function(v) return nesting(v) == '" + c.Nesting() + "' end";
         const auto outcome = PushAndCheck(value, checker);
-        ASSERT_EQ(outcome.ok, c.pushes) << outcome.error;
-        if (c.pushes) {
+        ASSERT_EQ(outcome.ok, c.WithinLimit()) << outcome.error;
+        if (c.WithinLimit()) {
             EXPECT_TRUE(outcome.verdict);
         } else {
             EXPECT_NE(outcome.error.find(kLimitText), std::string::npos) << outcome.error;

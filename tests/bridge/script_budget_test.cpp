@@ -11,14 +11,17 @@
 #include <json/writer.h>
 
 #include "script/ScriptBridge.h"
-#include "tests/bridge/ScriptFiles.h"
+#include "tests/support/CaseFiles.h"
+#include "tests/support/ScriptCall.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-using bridgetest::CallOutcome;
-using bridgetest::CallScript;
-using bridgetest::HostScriptFolder;
+using testsupport::CallOutcome;
+using testsupport::CallScript;
+using testsupport::CaseFiles;
+using testsupport::ExpectFailureMentioning;
+using testsupport::ExpectResult;
 using testsupport::ScopedEnvironment;
 
 // Budgets small enough for the cases to end quickly; the defaults are far larger.
@@ -70,20 +73,16 @@ const FailureCase kFailureCases[] = {
 TEST(ScriptBudgetTest, MistakesFailTheirCallAndTheNextCallRuns) {
     const ScopedEnvironment time(script::kTimeLimitVariable, kTestTimeLimitMs);
     const ScopedEnvironment memory(script::kMemoryLimitVariable, kTestMemoryLimitMB);
-    const HostScriptFolder folder;
-    const std::string fine = folder.Write("fine", "function F() return 'fine' end");
+    const CaseFiles files;
+    const std::string fine = files.Script("function F() return 'fine' end", "fine.lua");
     for (const FailureCase& c : kFailureCases) {
         SCOPED_TRACE(c.what);
         const auto start = std::chrono::steady_clock::now();
-        const CallOutcome outcome = CallScript(folder.Write("case", c.script), "F");
+        const CallOutcome outcome = CallScript(files.Script(c.script, "case.lua"), "F");
         EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerousBound);
-        ASSERT_FALSE(outcome.ok) << outcome.result;
-        ASSERT_TRUE(outcome.result.isString()) << outcome.result;
-        EXPECT_NE(outcome.result.asString().find(c.error), std::string::npos) << outcome.result;
+        ExpectFailureMentioning(outcome, c.error);
 
-        const CallOutcome next = CallScript(fine, "F");
-        ASSERT_TRUE(next.ok) << next.result;
-        EXPECT_EQ(next.result, Json::Value("fine"));
+        ExpectResult(CallScript(fine, "F"), Json::Value("fine"));
     }
 }
 
@@ -119,17 +118,15 @@ TEST(ScriptBudgetTest, HostsSetTheLimitsThroughTheEnvironment) {
 // alter the host's number formatting for good, so it is refused with nil.
 TEST(ScriptBudgetTest, ScriptsLeaveTheProcessLocaleAsTheyFoundIt) {
     const std::string before = std::setlocale(LC_ALL, nullptr);
-    const HostScriptFolder folder;
-    const std::string path = folder.Write(
-        "locale",
+    const CaseFiles files;
+    const std::string path = files.Script(
         "function F()\n"
         "  return tostring(os.setlocale('C.UTF-8')) .. '|' .. tostring(os.setlocale('', 'numeric')) .. '|' ..\n"
         "         tostring(os.setlocale()) .. '|' .. tostring(os.setlocale(os.setlocale()))\n"
         "end\n"
-        "function BadCategory() return os.setlocale('C', 'colours') end");
-    const CallOutcome outcome = CallScript(path, "F");
-    ASSERT_TRUE(outcome.ok) << outcome.result;
-    EXPECT_EQ(outcome.result, Json::Value("nil|nil|" + before + "|" + before));
+        "function BadCategory() return os.setlocale('C', 'colours') end",
+        "locale.lua");
+    ExpectResult(CallScript(path, "F"), Json::Value("nil|nil|" + before + "|" + before));
     EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
     EXPECT_FALSE(CallScript(path, "BadCategory").ok);  // the category is checked as before
 }
@@ -137,8 +134,8 @@ TEST(ScriptBudgetTest, ScriptsLeaveTheProcessLocaleAsTheyFoundIt) {
 // The C library reads a path or a name up to its first zero byte, so either
 // would name another file or function than the one given.
 TEST(ScriptBudgetTest, RefusesPathsAndNamesWithAZeroByte) {
-    const HostScriptFolder folder;
-    const std::string path = folder.Write("a", "function F() return 'F of a' end");
+    const CaseFiles files;
+    const std::string path = files.Script("function F() return 'F of a' end", "a.lua");
     struct {
         const char* what;
         std::string path;
@@ -149,9 +146,7 @@ TEST(ScriptBudgetTest, RefusesPathsAndNamesWithAZeroByte) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
-        const CallOutcome outcome = CallScript(c.path, c.function);
-        ASSERT_FALSE(outcome.ok) << outcome.result;
-        EXPECT_NE(outcome.result.asString().find("zero byte"), std::string::npos) << outcome.result;
+        ExpectFailureMentioning(CallScript(c.path, c.function), "zero byte");
     }
 }
 
@@ -161,18 +156,14 @@ TEST(ScriptBudgetTest, PatternsTooComplexForTheMatcherFailTheCall) {
 #if !defined(UIDATA_LUA_MATCH_DEPTH_BOUNDED)
     GTEST_SKIP() << "the system's Lua: its matcher has no bound (see README)";
 #endif
-    const HostScriptFolder folder;
-    const std::string path = folder.Write(
-        "pattern",
+    const CaseFiles files;
+    const std::string path = files.Script(
         "local subject = string.rep('a', 15000)\n"
         "function Long() return subject:match(string.rep('a?', 15000)) end\n"
-        "function Short() return #subject:match(string.rep('a?', 150)) end");
-    const CallOutcome longPattern = CallScript(path, "Long");
-    ASSERT_FALSE(longPattern.ok) << longPattern.result;
-    EXPECT_NE(longPattern.result.asString().find("pattern too complex"), std::string::npos) << longPattern.result;
-    const CallOutcome shortPattern = CallScript(path, "Short");
-    ASSERT_TRUE(shortPattern.ok) << shortPattern.result;
-    EXPECT_EQ(shortPattern.result, Json::Value("150"));
+        "function Short() return #subject:match(string.rep('a?', 150)) end",
+        "pattern.lua");
+    ExpectFailureMentioning(CallScript(path, "Long"), "pattern too complex");
+    ExpectResult(CallScript(path, "Short"), Json::Value("150"));
 }
 
 }  // namespace

@@ -11,32 +11,33 @@
 #include "platform/Platform.h"
 #include "script/ScriptBridge.h"
 #include "tests/bridge/LuaHarness.h"
-#include "tests/bridge/ScriptFiles.h"
+#include "tests/support/CaseFiles.h"
+#include "tests/support/ScriptCall.h"
+#include "tests/support/ScriptText.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 using bridgetest::BuildNestedJson;
-using bridgetest::CallOutcome;
-using bridgetest::CallScript;
 using bridgetest::Container;
-using bridgetest::HostScriptFolder;
+using bridgetest::DepthCase;
+using bridgetest::kDepthCases;
+using bridgetest::kLuaNestingOf;
 using bridgetest::NestedLuaTable;
-using script::kMaxNestingDepth;
+using bridgetest::NestingOf;
+using testsupport::CallOutcome;
+using testsupport::CallScript;
+using testsupport::CaseFiles;
+using testsupport::ExpectFailureMentioning;
+using testsupport::ExpectResult;
 
-const std::string kLimitText = std::to_string(kMaxNestingDepth);
-
-void ExpectFailureMentioning(const CallOutcome& outcome, const std::string& text) {
-    ASSERT_FALSE(outcome.ok) << outcome.result;
-    ASSERT_TRUE(outcome.result.isString()) << outcome.result;
-    EXPECT_NE(outcome.result.asString().find(text), std::string::npos) << outcome.result;
-}
+const std::string kLimitText = std::to_string(script::kMaxNestingDepth);
 
 // Lua lets C code hold at most 8000 stack slots.
 TEST(ScriptCallLimitsTest, GrowsTheStackForManyArgumentsAndRefusesTooMany) {
-    const HostScriptFolder folder;
-    const std::string path =
-        folder.Write("count", "function Count(...) return select('#', ...) .. ':' .. select(select('#', ...), ...) end");
+    const CaseFiles files;
+    const std::string path = files.Script(
+        "function Count(...) return select('#', ...) .. ':' .. select(select('#', ...), ...) end", "count.lua");
     for (const int count : {20, 21, 3000, 7000, 10000}) {
         SCOPED_TRACE(count);
         Json::Value args(Json::arrayValue);
@@ -45,8 +46,7 @@ TEST(ScriptCallLimitsTest, GrowsTheStackForManyArgumentsAndRefusesTooMany) {
         if (count == 10000) {
             ExpectFailureMentioning(outcome, "too many arguments");
         } else {
-            ASSERT_TRUE(outcome.ok) << outcome.result;
-            EXPECT_EQ(outcome.result, Json::Value(std::to_string(count) + ":" + std::to_string(count)));
+            ExpectResult(outcome, Json::Value(std::to_string(count) + ":" + std::to_string(count)));
         }
     }
 }
@@ -54,55 +54,44 @@ TEST(ScriptCallLimitsTest, GrowsTheStackForManyArgumentsAndRefusesTooMany) {
 // A result that cannot be converted whole fails the call; it never comes back
 // cut short.
 TEST(ScriptCallLimitsTest, RefusesResultsNestedTooDeep) {
-    const HostScriptFolder folder;
-    const std::string path = folder.Write(
-        "deep", "function Limit()\n" + NestedLuaTable(kMaxNestingDepth, Container::Array) + "\nend\n" +
-                    "function Deeper()\n" + NestedLuaTable(kMaxNestingDepth + 1, Container::Object) +
-                    "\nend\n" + "function Itself() local t = {}; t.me = t; return t end");
+    const CaseFiles files;
+    std::string script = "function Itself() local t = {}; t.me = t; return t end\n";
+    for (size_t i = 0; i < std::size(kDepthCases); ++i)
+        script += "function Nested" + std::to_string(i) + "()\n" +
+                  NestedLuaTable(kDepthCases[i].depth, kDepthCases[i].container) + "\nend\n";
+    const std::string path = files.Script(script, "deep.lua");
 
-    CallOutcome outcome = CallScript(path, "Limit");
-    ASSERT_TRUE(outcome.ok) << outcome.result;
-    const Json::Value* level = &outcome.result;
-    for (int depth = 0; depth < kMaxNestingDepth; ++depth) {
-        ASSERT_TRUE(level->isArray()) << depth;
-        level = &(*level)[0];
+    for (size_t i = 0; i < std::size(kDepthCases); ++i) {
+        const DepthCase& c = kDepthCases[i];
+        SCOPED_TRACE(c.Name());
+        const CallOutcome outcome = CallScript(path, "Nested" + std::to_string(i));
+        if (c.WithinLimit()) {
+            ASSERT_TRUE(outcome.ok) << outcome.result;
+            EXPECT_EQ(NestingOf(outcome.result), c.Nesting());
+        } else {
+            ExpectFailureMentioning(outcome, kLimitText);
+        }
     }
-    EXPECT_EQ(*level, Json::Value("bottom"));
-
-    ExpectFailureMentioning(CallScript(path, "Deeper"), kLimitText);
     ExpectFailureMentioning(CallScript(path, "Itself"), kLimitText);
 }
 
+// Each nesting as an element of an arguments array, and the objects also as
+// the arguments object itself.
 TEST(ScriptCallLimitsTest, RefusesArgumentsNestedTooDeep) {
-    const HostScriptFolder folder;
-    const std::string path = folder.Write(
-        "depth",
-        "function Depth(v)\n"
-        "  local depth = 0\n"
-        "  while type(v) == 'table' do depth = depth + 1; v = v[1] or v.a end\n"
-        "  return depth .. ':' .. tostring(v)\n"
-        "end");
-    struct Case {
-        int depth;
-        Container container;
-        bool wrapped;  // one element of an arguments array; else the arguments object itself
-    } const kCases[] = {
-        {kMaxNestingDepth, Container::Array, true},
-        {kMaxNestingDepth, Container::Object, false},
-        {kMaxNestingDepth + 1, Container::Array, true},
-        {kMaxNestingDepth + 1, Container::Object, false},
-        {10000, Container::Object, true},
-    };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(std::to_string(c.depth) + (c.wrapped ? " in an array" : " as the object"));
-        Json::Value args;
-        BuildNestedJson(c.wrapped ? args.append(Json::Value()) : args, c.depth, c.container);
-        const CallOutcome outcome = CallScript(path, "Depth", args);
-        if (c.depth <= kMaxNestingDepth) {
-            ASSERT_TRUE(outcome.ok) << outcome.result;
-            EXPECT_EQ(outcome.result, Json::Value(std::to_string(c.depth) + ":bottom"));
-        } else {
-            ExpectFailureMentioning(outcome, kLimitText);
+    const CaseFiles files;
+    const std::string path = files.Script(std::string("Nesting = ") + kLuaNestingOf, "nesting.lua");
+    for (const DepthCase& c : kDepthCases) {
+        for (const bool wrapped : {true, false}) {
+            if (!wrapped && c.container == Container::Array) continue;  // an array's elements are the arguments
+            SCOPED_TRACE(c.Name() + (wrapped ? " in an array" : " as the object"));
+            Json::Value args;
+            BuildNestedJson(wrapped ? args.append(Json::Value()) : args, c.depth, c.container);
+            const CallOutcome outcome = CallScript(path, "Nesting", args);
+            if (c.WithinLimit()) {
+                ExpectResult(outcome, Json::Value(c.Nesting()));
+            } else {
+                ExpectFailureMentioning(outcome, kLimitText);
+            }
         }
     }
 }
@@ -123,10 +112,10 @@ std::string WriteScriptWithPathLength(const std::string& base, std::size_t lengt
 TEST(ScriptCallLimitsTest, RefusesPathsLongerThanThePathBuffer) {
     const std::size_t kLongest = platform::kMaxPath - 1;
     const std::string kSource = "function F() return 'opened' end";
-    const HostScriptFolder folder;
+    const CaseFiles files;
     const testsupport::TempDirectory directory;
 
-    const std::string underHost = WriteScriptWithPathLength(folder.Path(), kLongest, kSource);
+    const std::string underHost = WriteScriptWithPathLength(files.Directory(), kLongest, kSource);
     const std::string hostDirectory = testsupport::ExecutableDirectory();
     ASSERT_EQ(underHost.compare(0, hostDirectory.size(), hostDirectory), 0);
     struct {
@@ -139,9 +128,7 @@ TEST(ScriptCallLimitsTest, RefusesPathsLongerThanThePathBuffer) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
-        const CallOutcome fits = CallScript(c.path, "F", Json::Value(), c.completePath);
-        ASSERT_TRUE(fits.ok) << fits.result;
-        EXPECT_EQ(fits.result, Json::Value("opened"));
+        ExpectResult(CallScript(c.path, "F", Json::Value(), c.completePath), Json::Value("opened"));
 
         ExpectFailureMentioning(CallScript(c.path + "x", "F", Json::Value(), c.completePath), "too long");
     }
@@ -150,21 +137,15 @@ TEST(ScriptCallLimitsTest, RefusesPathsLongerThanThePathBuffer) {
 // A script that exhausts Lua's call stack, or the C stack through nested
 // protected calls, fails its call; the next call runs normally.
 TEST(ScriptCallLimitsTest, RecoversFromStackOverflowInTheScript) {
-    const HostScriptFolder folder;
-    const std::string path = folder.Write(
-        "recursion",
-        "local function down(n) return 1 + down(n + 1) end\n"
-        "local function dive() local ok, err = pcall(dive); if not ok then error(err, 0) end end\n"
-        "function Down() return down(1) end\n"
-        "function Dive() dive() end\n"
-        "function Fine() return 'fine' end");
-    for (const char* function : {"Down", "Dive"}) {
-        SCOPED_TRACE(function);
-        ExpectFailureMentioning(CallScript(path, function),
-                                function == std::string("Down") ? "stack overflow" : "C stack overflow");
-        const CallOutcome next = CallScript(path, "Fine");
-        ASSERT_TRUE(next.ok) << next.result;
-        EXPECT_EQ(next.result, Json::Value("fine"));
+    const CaseFiles files;
+    for (const testsupport::StackExhaustion* exhaustion :
+         {&testsupport::kLuaStackExhaustion, &testsupport::kCStackExhaustion}) {
+        SCOPED_TRACE(exhaustion->what);
+        const std::string path = files.Script(
+            testsupport::ExhaustingFunction(*exhaustion, "Exhaust") + "function Fine() return 'fine' end",
+            "recursion.lua");
+        ExpectFailureMentioning(CallScript(path, "Exhaust"), exhaustion->error);
+        ExpectResult(CallScript(path, "Fine"), Json::Value("fine"));
     }
 }
 

@@ -1,23 +1,28 @@
 // CallScriptFunction against real script files: results, arguments, errors
 // and where the file is looked for.
 
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <json/value.h>
 #include <json/writer.h>
 
+#include "platform/Platform.h"
 #include "script/ScriptBridge.h"
-#include "tests/bridge/LuaHarness.h"
-#include "tests/bridge/ScriptFiles.h"
+#include "tests/support/CaseFiles.h"
+#include "tests/support/JsonText.h"
+#include "tests/support/ScriptCall.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-using bridgetest::CallOutcome;
-using bridgetest::CallScript;
-using bridgetest::HostScriptFolder;
-using bridgetest::ParseJson;
+using testsupport::CallOutcome;
+using testsupport::CallScript;
+using testsupport::CaseFiles;
+using testsupport::ExpectFailureMentioning;
+using testsupport::ExpectResult;
+using testsupport::ParseJson;
 
 enum class Expect {
     Result,        // true; the result equals `expected` as JSON text
@@ -120,27 +125,25 @@ const CallCase kCases[] = {
 
 void CheckOutcome(const CallCase& c, const CallOutcome& outcome) {
     if (c.expect == Expect::Result) {
-        ASSERT_TRUE(outcome.ok) << outcome.result;
-        EXPECT_EQ(outcome.result, ParseJson(c.expected));
+        ExpectResult(outcome, ParseJson(c.expected));
         return;
     }
-    ASSERT_FALSE(outcome.ok) << outcome.result;
-    ASSERT_TRUE(outcome.result.isString()) << outcome.result;
     if (c.expect == Expect::Error) {
-        EXPECT_EQ(outcome.result.asString(), c.expected);
+        ASSERT_FALSE(outcome.ok) << outcome.result;
+        EXPECT_EQ(outcome.result, Json::Value(c.expected));
     } else {
-        EXPECT_NE(outcome.result.asString().find(c.expected), std::string::npos) << outcome.result;
+        ExpectFailureMentioning(outcome, c.expected);
     }
 }
 
 // Scripts under the executable's directory, named as the configuration names
 // its script: relative, in Windows form, with a leading backslash.
 TEST(ScriptCallTest, RunsScriptsUnderTheHostDirectory) {
-    const HostScriptFolder folder;
+    const CaseFiles files;
     int number = 0;
     for (const CallCase& c : kCases) {
         SCOPED_TRACE(c.what);
-        const std::string path = folder.Write("case" + std::to_string(++number), c.script);
+        const std::string path = files.Script(c.script, "case" + std::to_string(++number) + ".lua");
         CheckOutcome(c, CallScript(path, c.function, ParseJson(c.args)));
     }
 }
@@ -159,14 +162,13 @@ TEST(ScriptCallTest, RunsScriptsThroughCompletePaths) {
 }
 
 TEST(ScriptCallTest, RelativePathsWithOrWithoutLeadingSeparator) {
-    const HostScriptFolder folder;
-    folder.Write("where", "function F() return 'found' end");
-    for (const std::string& path : {"\\" + folder.Name() + "\\where.lua", folder.Name() + "\\where.lua",
-                                    folder.Name() + "/where.lua"}) {
+    const CaseFiles files;
+    const std::string windowsForm = files.Script("function F() return 'found' end", "where.lua");
+    std::string slashes = windowsForm.substr(1);
+    std::replace(slashes.begin(), slashes.end(), '\\', '/');
+    for (const std::string& path : {windowsForm, windowsForm.substr(1), slashes}) {
         SCOPED_TRACE(path);
-        const CallOutcome outcome = CallScript(path, "F");
-        ASSERT_TRUE(outcome.ok) << outcome.result;
-        EXPECT_EQ(outcome.result, Json::Value("found"));
+        ExpectResult(CallScript(path, "F"), Json::Value("found"));
     }
 }
 
@@ -176,13 +178,14 @@ TEST(ScriptCallTest, CompletePathIsUsedUnchanged) {
     const testsupport::TempDirectory directory;
     const std::string path = testsupport::JoinPath(directory.Path(), "odd\\name.lua");
     testsupport::WriteFile(path, "function F() return 'odd' end");
-    const CallOutcome outcome = CallScript(path, "F", Json::Value(), true);
-    ASSERT_TRUE(outcome.ok) << outcome.result;
-    EXPECT_EQ(outcome.result, Json::Value("odd"));
+    ExpectResult(CallScript(path, "F", Json::Value(), true), Json::Value("odd"));
 }
 
 TEST(ScriptCallTest, MissingFileIsNamedInTheError) {
-    const HostScriptFolder folder;
+    const CaseFiles files;
+    const std::string relative = files.ScriptPath("absent.lua");
+    std::string nativeRelative = relative.substr(1);  // named after the host directory's path
+    std::replace(nativeRelative.begin(), nativeRelative.end(), '\\', platform::kPathSeparator);
     const testsupport::TempDirectory directory;
     const std::string complete = testsupport::JoinPath(directory.Path(), "absent.lua");
     struct {
@@ -190,24 +193,22 @@ TEST(ScriptCallTest, MissingFileIsNamedInTheError) {
         bool completePath;
         std::string named;
     } const kCases[] = {
-        {"\\" + folder.Name() + "\\absent.lua", false, testsupport::JoinPath(folder.Name(), "absent.lua")},
+        {relative, false, nativeRelative},
         {complete, true, complete},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.path);
         const CallOutcome outcome = CallScript(c.path, "F", Json::Value(), c.completePath);
-        ASSERT_FALSE(outcome.ok);
-        ASSERT_TRUE(outcome.result.isString());
-        EXPECT_NE(outcome.result.asString().find("cannot open"), std::string::npos) << outcome.result;
-        EXPECT_NE(outcome.result.asString().find(c.named), std::string::npos) << outcome.result;
+        ExpectFailureMentioning(outcome, "cannot open");
+        ExpectFailureMentioning(outcome, c.named);
     }
 }
 
 // A failure replaces whatever the result held; a result without a JSON form
 // leaves it alone.
 TEST(ScriptCallTest, ResultIsReplacedOnFailureAndKeptWithoutAValue) {
-    const HostScriptFolder folder;
-    const std::string path = folder.Write("both", "function Fail() error('no') end\nfunction Nil() end");
+    const CaseFiles files;
+    const std::string path = files.Script("function Fail() error('no') end\nfunction Nil() end", "both.lua");
 
     Json::Value result = ParseJson("{\"earlier\": [1]}");
     EXPECT_FALSE(CallScriptFunction(path, "Fail", Json::Value(), result, false));
@@ -220,30 +221,27 @@ TEST(ScriptCallTest, ResultIsReplacedOnFailureAndKeptWithoutAValue) {
 }
 
 TEST(ScriptCallTest, EveryCallStartsAFreshState) {
-    const HostScriptFolder folder;
-    const std::string path = folder.Write("count",
-                                          "loads = (loads or 0) + 1\n"
-                                          "function Bump() calls = (calls or 0) + 1; return loads .. ':' .. calls end");
+    const CaseFiles files;
+    const std::string path = files.Script(
+        "loads = (loads or 0) + 1\n"
+        "function Bump() calls = (calls or 0) + 1; return loads .. ':' .. calls end",
+        "count.lua");
     for (int call = 0; call < 3; ++call) {
-        const CallOutcome outcome = CallScript(path, "Bump");
-        ASSERT_TRUE(outcome.ok) << outcome.result;
-        EXPECT_EQ(outcome.result, Json::Value("1:1"));
+        ExpectResult(CallScript(path, "Bump"), Json::Value("1:1"));
     }
 }
 
 // An array argument handed back by the script keeps its order.
 TEST(ScriptCallTest, ArrayArgumentComesBackInOrder) {
-    const HostScriptFolder folder;
-    const std::string path = folder.Write("echo", "function Echo(t) return t end");
+    const CaseFiles files;
+    const std::string path = files.Script("function Echo(t) return t end", "echo.lua");
     for (int length = 1; length <= 100; ++length) {
         SCOPED_TRACE(length);
         Json::Value array(Json::arrayValue);
         for (int i = 0; i < length; ++i) array.append(Json::Value(10.0 * (i + 1)));
         Json::Value args(Json::arrayValue);
         args.append(array);
-        const CallOutcome outcome = CallScript(path, "Echo", args);
-        ASSERT_TRUE(outcome.ok) << outcome.result;
-        EXPECT_EQ(outcome.result, array);
+        ExpectResult(CallScript(path, "Echo", args), array);
     }
 }
 

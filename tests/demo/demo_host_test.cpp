@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <json/reader.h>
 
+#include "platform/Platform.h"
 #include "tests/support/Process.h"
 #include "tests/support/TestSupport.h"
 
@@ -25,7 +26,7 @@ std::string BuiltFile(const std::string& name) {
     return testsupport::JoinPath(testsupport::ExecutableDirectory(), name);
 }
 
-std::string BuiltModule(const std::string& name) { return BuiltFile(name + UIDATA_MODULE_SUFFIX); }
+using testsupport::BuiltModule;
 
 // A host directory for one case, removed again. It lies in the build tree:
 // --check reaches a configuration by a path relative to uidata-host's own
@@ -79,7 +80,7 @@ struct HostRun {
 
 HostRun RunHost(const std::vector<std::string>& arguments, const std::string& directory) {
     const testsupport::ProcessResult result =
-        testsupport::RunProcess(BuiltFile("uidata-host" UIDATA_EXECUTABLE_SUFFIX), arguments, directory);
+        testsupport::RunProcess(BuiltFile(std::string("uidata-host") + platform::kExecutableSuffix), arguments, directory);
     HostRun run{result.exitCode, {}};
     std::istringstream output(result.output);
     for (std::string line; std::getline(output, line);) {
@@ -101,7 +102,7 @@ std::string Expand(std::string text, const std::string& hostDirectory) {
         text.replace(at, end - at + 1, BuiltModule(text.substr(at + 9, end - at - 9)));
     }
     replaceAll("{host}", hostDirectory);
-    replaceAll("{module}", UIDATA_MODULE_SUFFIX);
+    replaceAll("{module}", platform::kModuleSuffix);
     return text;
 }
 
@@ -398,7 +399,7 @@ public:
         const fs::path root(m_host.Path());
         testsupport::WriteFile((root / "LuaInterface" / "plugin" / "uidataplugins.lua").string(),
                                Expand(kAuthorScript, m_host.Path()));
-        fs::copy_file(BuiltModule("fixture_recorder"), root / ("copied_recorder" UIDATA_MODULE_SUFFIX));
+        fs::copy_file(BuiltModule("fixture_recorder"), root / (std::string("copied_recorder") + platform::kModuleSuffix));
         testsupport::WriteFile(Wiring(), Expand(kAuthorWiring, m_host.Path()));
     }
 

@@ -4,6 +4,7 @@
 
 #include "pluginbase/PluginKeys.h"
 #include "tests/support/BagText.h"
+#include "tests/support/ScriptText.h"
 
 namespace frameworktest {
 
@@ -58,6 +59,17 @@ std::vector<std::string> Inspector::HookNames() const {
     std::vector<std::string> names;
     for (const HookCall& call : calls) names.push_back(call.hook);
     return names;
+}
+
+bool Inspector::LoadLists(const CaseFiles& files, const std::string& defaults, const std::string& customs,
+                          const std::string& order, const std::string& file) {
+    return LoadPluginConfig(files.Script(testsupport::ConfigScript(defaults, customs, order), file), kNoCallback);
+}
+
+std::string CaptureOutput(const std::function<void()>& action) {
+    testing::internal::CaptureStdout();
+    action();
+    return testing::internal::GetCapturedStdout();
 }
 
 int UIDATA_CALL ReceiverHandler(void* context, const char* pluginName, CUIData* data) {

@@ -4,7 +4,8 @@
 // What the framework tests plug into CPluginBase: a plug-in whose registry
 // and loaders are open to the test and whose hooks record their calls, plain
 // handlers that stand for registered children, and send functions that
-// record what reaches the application.
+// record what reaches the application. Configuration scripts are written into
+// the test's case folder; the fixture modules are those built next to the tests.
 
 #include <functional>
 #include <set>
@@ -15,9 +16,18 @@
 #include <gtest/gtest.h>
 
 #include "pluginbase/PluginBase.h"
-#include "tests/framework/CaseFiles.h"
+#include "tests/support/CaseFiles.h"
 
 namespace frameworktest {
+
+using testsupport::CaseFiles;
+
+// The creation callback for loads whose modules do not care.
+inline const CreateCallbackFunc kNoCallback = nullptr;
+
+// What `action` writes to standard output, which is where fixture modules
+// report their creation calls.
+std::string CaptureOutput(const std::function<void()>& action);
 
 // One call of a method hook. The pointers identify the objects the hook got;
 // they are null where the hook has no such parameter.
@@ -54,6 +64,12 @@ public:
 
     // The hook names in call order.
     std::vector<std::string> HookNames() const;
+
+    // Writes a configuration script with these entries of the three lists
+    // (testsupport::ConfigScript) as `file` into `files` and loads it;
+    // LoadPluginConfig's result.
+    bool LoadLists(const CaseFiles& files, const std::string& defaults, const std::string& customs,
+                   const std::string& order, const std::string& file = "config.lua");
 
     std::vector<HookCall> calls;
     bool initResult = true;  // what OnPluginInit returns

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "pluginbase/PluginKeys.h"
-#include "tests/framework/CaseFiles.h"
 #include "tests/framework/Inspector.h"
 #include "tests/support/BagText.h"
 
@@ -32,7 +31,7 @@ Subscriptions SubscribedTo(const std::set<std::string>& methods, const std::stri
 class FrameworkAttach : public HostAndChildTest {};
 
 TEST_F(FrameworkAttach, AttachingRegistersTheCallbackAndSubscribes) {
-    ASSERT_TRUE(files.Load(host, "child = true", "", "child = 1"));
+    ASSERT_TRUE(host.LoadLists(files, "child = true", "", "child = 1"));
     const std::set<std::string> methods{"quote"};
     child.AttachHost(&host, methods);
     EXPECT_EQ(child.m_pHost, &host);
@@ -44,7 +43,7 @@ TEST_F(FrameworkAttach, AttachingRegistersTheCallbackAndSubscribes) {
 }
 
 TEST_F(FrameworkAttach, EmptySetStillSubscribesToTheStandardMethods) {
-    ASSERT_TRUE(files.Load(host, "child = true", "", "child = 1"));
+    ASSERT_TRUE(host.LoadLists(files, "child = true", "", "child = 1"));
     const std::set<std::string> methods;
     child.AttachHost(&host, methods);
     EXPECT_THAT(methods, IsEmpty());
@@ -55,7 +54,7 @@ TEST_F(FrameworkAttach, NullHostChangesNothing) {
     child.AttachHost(nullptr, {"quote"});
     EXPECT_EQ(child.m_pHost, nullptr);
 
-    ASSERT_TRUE(files.Load(host, "child = true", "", "child = 1"));
+    ASSERT_TRUE(host.LoadLists(files, "child = true", "", "child = 1"));
     child.AttachHost(&host, {});
     const Subscriptions before = host.m_mapMethodSubscribers;
     const std::set<std::string> methods{"quote"};
@@ -66,7 +65,7 @@ TEST_F(FrameworkAttach, NullHostChangesNothing) {
 }
 
 TEST_F(FrameworkAttach, HostIsKeptWhenItRefusesTheRegistration) {
-    ASSERT_TRUE(files.Load(host, "R = true", "", "R = 1"));
+    ASSERT_TRUE(host.LoadLists(files, "R = true", "", "R = 1"));
     host.SetSendFunction(&SendFirst);
     Receiver receiver{"r"};
     host.RegisterPlugin("R", &ReceiverHandler, &receiver);
@@ -93,8 +92,8 @@ TEST_F(FrameworkAttach, HostIsKeptWhenItRefusesTheRegistration) {
 
 TEST_F(FrameworkAttach, SecondHostReplacesTheFirstWhichKeepsTheRegistration) {
     Inspector other("other");
-    ASSERT_TRUE(files.Load(host, "child = true", "", "child = 1"));
-    ASSERT_TRUE(files.Load(other, "child = true", "", "child = 1", "other.lua"));
+    ASSERT_TRUE(host.LoadLists(files, "child = true", "", "child = 1"));
+    ASSERT_TRUE(other.LoadLists(files, "child = true", "", "child = 1", "other.lua"));
     child.AttachHost(&host, {});
     child.AttachHost(&other, {});
     EXPECT_EQ(child.m_pHost, &other);
@@ -119,7 +118,7 @@ TEST_F(FrameworkAttach, SendDataUsesOwnSendFunctionAndName) {
 }
 
 TEST_F(FrameworkAttach, RoutedRequestReachesTheHookWithItsSharedBags) {
-    ASSERT_TRUE(files.Load(host, "child = true", "", "child = 1"));
+    ASSERT_TRUE(host.LoadLists(files, "child = true", "", "child = 1"));
     child.AttachHost(&host, {});
     host.BuildMethodRoutes();
     child.onProcess = [](CQueueTaskItem& taskItem, CUIData& handleResult) {
@@ -140,7 +139,7 @@ TEST_F(FrameworkAttach, RoutedRequestReachesTheHookWithItsSharedBags) {
 }
 
 TEST_F(FrameworkAttach, RequestWithoutTheBagsIsDispatchedWithEmptyOnes) {
-    ASSERT_TRUE(files.Load(host, "child = true", "", "child = 1"));
+    ASSERT_TRUE(host.LoadLists(files, "child = true", "", "child = 1"));
     child.AttachHost(&host, {});
     std::string seen = "not called";
     child.onProcess = [&seen](CQueueTaskItem& taskItem, CUIData& handleResult) {
@@ -155,7 +154,7 @@ TEST_F(FrameworkAttach, RequestWithoutTheBagsIsDispatchedWithEmptyOnes) {
 }
 
 TEST_F(FrameworkAttach, RequestWithoutMethodStopsTheResultAndDispatchesNothing) {
-    ASSERT_TRUE(files.Load(host, "child = true", "", "child = 1"));
+    ASSERT_TRUE(host.LoadLists(files, "child = true", "", "child = 1"));
     child.AttachHost(&host, {});
     CUIData request;
     CUIData handleResult;

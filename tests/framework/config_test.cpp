@@ -12,12 +12,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/framework/CaseFiles.h"
 #include "tests/framework/Inspector.h"
+#include "tests/support/ScriptText.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
 using namespace frameworktest;
+using testsupport::BuiltModule;
+using testsupport::ConfigScript;
+using testsupport::LuaFunction;
+using testsupport::LuaString;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -96,7 +101,7 @@ TEST_F(FrameworkConfig, NameOnlyInTheOrderListIsNeitherOrderedNorAdmitted) {
 }
 
 TEST_F(FrameworkConfig, CustomPluginsStayListedWhenTheirModuleIsMissing) {
-    const std::string recorder = FixturePath("fixture_recorder");
+    const std::string recorder = BuiltModule("fixture_recorder");
     const std::string script = files.Script(LuaFunction(
         "GetCustomPlugins", "a = " + LuaString(recorder) + ", b = " + MissingModule() + ", c = 'relative.module'"));
     CaptureOutput([&] { EXPECT_TRUE(plugin.LoadCustomPlugins(script, "GetCustomPlugins", kNoCallback)); });
@@ -107,7 +112,7 @@ TEST_F(FrameworkConfig, CustomPluginsStayListedWhenTheirModuleIsMissing) {
 }
 
 TEST_F(FrameworkConfig, ModulesAreCreatedInAscendingNameOrder) {
-    const std::string recorder = LuaString(FixturePath("fixture_recorder"));
+    const std::string recorder = LuaString(BuiltModule("fixture_recorder"));
     const std::string output = CaptureOutput([&] {
         Load(ConfigScript("", "b = " + recorder + ", a = " + recorder + ", C = " + recorder, ""));
     });
@@ -136,7 +141,7 @@ TEST_F(FrameworkConfig, OrderValueGivesItsIntegerPart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         Inspector fresh("host");
-        ASSERT_TRUE(files.Load(fresh, "A = true", "", std::string("A = ") + c.value));
+        ASSERT_TRUE(fresh.LoadLists(files, "A = true", "", std::string("A = ") + c.value));
         EXPECT_EQ(fresh.m_mapPluginOrder, (Order{{c.index, "A"}}));
     }
 }
@@ -153,7 +158,7 @@ TEST_F(FrameworkConfig, SharedOrderIndexGoesToTheLastNameInByteOrder) {
 }
 
 TEST_F(FrameworkConfig, MissingOrderFunctionFailsButTheOtherListsLoad) {
-    const std::string recorder = FixturePath("fixture_recorder");
+    const std::string recorder = BuiltModule("fixture_recorder");
     const std::string script = LuaFunction("GetDefaultPlugins", "A = true") +
                                LuaFunction("GetCustomPlugins", "S = " + LuaString(recorder));
     CaptureOutput([&] { EXPECT_FALSE(Load(script)); });
@@ -164,7 +169,7 @@ TEST_F(FrameworkConfig, MissingOrderFunctionFailsButTheOtherListsLoad) {
 }
 
 TEST_F(FrameworkConfig, ScriptThatCannotRunLeavesEverythingEmpty) {
-    const std::string recorder = LuaString(FixturePath("fixture_recorder"));
+    const std::string recorder = LuaString(BuiltModule("fixture_recorder"));
     const std::string lists = ConfigScript("A = true", "S = " + recorder, "A = 1, S = 2");
     struct Case {
         const char* what;
@@ -237,7 +242,7 @@ TEST_F(FrameworkConfig, LoaderKeepsItsListOnlyWhenItsFunctionFails) {
             c.body == nullptr ? "" : std::string("function ") + c.loader.function + "() " + c.body + " end\n";
         SCOPED_TRACE(function.empty() ? std::string("no ") + c.loader.function : function);
         Inspector fresh("host");
-        ASSERT_TRUE(files.Load(fresh, "A = true", "M = " + MissingModule(), "A = 1, M = 2", "first.lua"));
+        ASSERT_TRUE(fresh.LoadLists(files, "A = true", "M = " + MissingModule(), "A = 1, M = 2", "first.lua"));
         const size_t before = c.loader.entries(fresh);
         ASSERT_NE(before, 0u);
         EXPECT_EQ(c.loader.load(fresh, files.Script(function, "second.lua")), c.result);
@@ -257,7 +262,7 @@ TEST_F(FrameworkConfig, NamesDifferingInCaseAreDifferentPlugins) {
 }
 
 TEST_F(FrameworkConfig, NameThatIsDefaultAndCustomIsInBothListsWithOneIndex) {
-    const std::string recorder = FixturePath("fixture_recorder");
+    const std::string recorder = BuiltModule("fixture_recorder");
     CaptureOutput([&] { ASSERT_TRUE(Load(ConfigScript("P = true", "P = " + LuaString(recorder), "P = 5"))); });
     EXPECT_THAT(plugin.m_mapPluginContext, ElementsAre(Pair("P", nullptr)));
     EXPECT_THAT(plugin.m_mapCustomPlugins, ElementsAre(Pair("P", recorder)));
@@ -278,7 +283,7 @@ TEST_F(FrameworkConfig, EachFunctionRunsInAFreshState) {
 }
 
 TEST_F(FrameworkConfig, ReloadWithoutCustomPluginsKeepsThemAndDropsRegistrations) {
-    const std::string recorder = FixturePath("fixture_recorder");
+    const std::string recorder = BuiltModule("fixture_recorder");
     CaptureOutput([&] {
         ASSERT_TRUE(Load(ConfigScript("A = true, B = true", "S = " + LuaString(recorder), "A = 1, B = 2, S = 3")));
     });
@@ -307,7 +312,7 @@ TEST_F(FrameworkConfig, ReloadWithoutCustomPluginsKeepsThemAndDropsRegistrations
 
 TEST_F(FrameworkConfig, CreationThatThrowsPassesToTheCaller) {
     // The module's first creation call in the process throws; no other test loads it.
-    const std::string script = files.Script(ConfigScript("", "T = " + LuaString(FixturePath("fixture_throwing")), "T = 1"));
+    const std::string script = files.Script(ConfigScript("", "T = " + LuaString(BuiltModule("fixture_throwing")), "T = 1"));
     const std::string output = CaptureOutput([&] {
         EXPECT_THROW(plugin.LoadPluginConfig(script, kNoCallback), std::runtime_error);
     });

@@ -10,18 +10,21 @@
 
 #include "platform/Platform.h"
 #include "pluginbase/Diagnostics.h"
-#include "tests/framework/CaseFiles.h"
 #include "tests/framework/Inspector.h"
+#include "tests/support/ScriptText.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 using namespace frameworktest;
+using testsupport::BuiltModule;
+using testsupport::ConfigScript;
+using testsupport::LuaString;
 using diagnostics::Event;
 using testing::HasSubstr;
 
 std::string Module(const std::string& name, const std::string& target) {
-    return name + " = " + LuaString(FixturePath(target)) + ", ";
+    return name + " = " + LuaString(BuiltModule(target)) + ", ";
 }
 
 struct Decision {
@@ -135,7 +138,7 @@ protected:
 };
 
 TEST_F(DiagnosticsEnvironment, AFileGetsOneLinePerReportAndZeroSwitchesItOff) {
-    ASSERT_TRUE(files.Load(host, "A = true", "", "A = 1"));
+    ASSERT_TRUE(host.LoadLists(files, "A = true", "", "A = 1"));
     Switch(file, "");
     EXPECT_TRUE(diagnostics::On());
     EXPECT_FALSE(diagnostics::Timing());
@@ -150,7 +153,7 @@ TEST_F(DiagnosticsEnvironment, AFileGetsOneLinePerReportAndZeroSwitchesItOff) {
 }
 
 TEST_F(DiagnosticsEnvironment, TimingReportsEachHandlersTime) {
-    ASSERT_TRUE(files.Load(host, "A = true", "", "A = 1"));
+    ASSERT_TRUE(host.LoadLists(files, "A = true", "", "A = 1"));
     Join("A", a, {"quote"});
     host.BuildMethodRoutes();
     Switch(file, "1");

@@ -15,6 +15,8 @@ namespace {
 using namespace frameworktest;
 using testing::IsEmpty;
 
+// Each standard method against a plug-in that records its hooks, and against
+// one that overrides none: the framework's defaults, which leave the bags alone.
 TEST(FrameworkDispatch, StandardMethodsCallTheirHooksWithTheGivenBags) {
     struct Case {
         const char* method;
@@ -23,13 +25,14 @@ TEST(FrameworkDispatch, StandardMethodsCallTheirHooksWithTheGivenBags) {
         bool passesTaskItem;
         bool passesHandleResult;
         bool result;
+        bool defaultResult;  // what the framework's own hook gives
     };
     const Case cases[] = {
-        {uidata::kMethodPluginInit, true, "OnPluginInit", false, false, true},
-        {uidata::kMethodPluginInit, false, "OnPluginInit", false, false, false},
-        {uidata::kMethodProcessRequest, false, "OnProcessRequest", true, true, true},
-        {uidata::kMethodProcessResponse, false, "OnProcessResponse", true, true, true},
-        {uidata::kMethodResponse, false, "OnMethodResponse", true, false, true},
+        {uidata::kMethodPluginInit, true, "OnPluginInit", false, false, true, false},
+        {uidata::kMethodPluginInit, false, "OnPluginInit", false, false, false, false},
+        {uidata::kMethodProcessRequest, false, "OnProcessRequest", true, true, true, true},
+        {uidata::kMethodProcessResponse, false, "OnProcessResponse", true, true, true, true},
+        {uidata::kMethodResponse, false, "OnMethodResponse", true, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
@@ -41,19 +44,12 @@ TEST(FrameworkDispatch, StandardMethodsCallTheirHooksWithTheGivenBags) {
         ASSERT_EQ(plugin.HookNames(), std::vector<std::string>{c.hook});
         EXPECT_EQ(plugin.calls[0].taskItem, c.passesTaskItem ? &taskItem : nullptr);
         EXPECT_EQ(plugin.calls[0].handleResult, c.passesHandleResult ? &handleResult : nullptr);
-    }
-}
 
-TEST(FrameworkDispatch, DefaultHooks) {
-    BarePlugin plugin;
-    CQueueTaskItem taskItem;
-    CUIData handleResult;
-    EXPECT_FALSE(plugin.DispatchMethod(uidata::kMethodPluginInit, taskItem, handleResult));
-    EXPECT_TRUE(plugin.DispatchMethod(uidata::kMethodProcessRequest, taskItem, handleResult));
-    EXPECT_TRUE(plugin.DispatchMethod(uidata::kMethodProcessResponse, taskItem, handleResult));
-    EXPECT_TRUE(plugin.DispatchMethod(uidata::kMethodResponse, taskItem, handleResult));
-    EXPECT_THAT(taskItem.GetKeys(), IsEmpty());
-    EXPECT_THAT(handleResult.GetKeys(), IsEmpty());
+        BarePlugin bare;
+        EXPECT_EQ(bare.DispatchMethod(c.method, taskItem, handleResult), c.defaultResult);
+        EXPECT_THAT(taskItem.GetKeys(), IsEmpty());
+        EXPECT_THAT(handleResult.GetKeys(), IsEmpty());
+    }
 }
 
 TEST(FrameworkDispatch, OtherNamesCallNothing) {

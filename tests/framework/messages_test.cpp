@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "pluginbase/PluginKeys.h"
-#include "tests/framework/CaseFiles.h"
 #include "tests/framework/Inspector.h"
 #include "tests/support/BagText.h"
 
@@ -121,7 +120,7 @@ struct Posted {
 };
 
 TEST_F(FrameworkMessages, HandleResultWithoutHostGoesThroughOwnRouting) {
-    ASSERT_TRUE(files.Load(host, "R = true", "", "R = 1"));
+    ASSERT_TRUE(host.LoadLists(files, "R = true", "", "R = 1"));
     CUIData task;
     task.SetData("id", "7");
     Posted posted;
@@ -153,8 +152,8 @@ TEST_F(FrameworkMessages, HandleResultWithoutHostGoesThroughOwnRouting) {
 }
 
 TEST_F(FrameworkMessages, HandleResultOfAnAttachedPluginGoesThroughItsHost) {
-    ASSERT_TRUE(files.Load(host, "R = true", "", "R = 1"));
-    ASSERT_TRUE(files.Load(child, "Own = true", "", "Own = 1"));
+    ASSERT_TRUE(host.LoadLists(files, "R = true", "", "R = 1"));
+    ASSERT_TRUE(child.LoadLists(files, "Own = true", "", "Own = 1"));
     Receiver atHost{"at-host"};
     Receiver atChild{"at-child"};
     std::string trace;
@@ -175,7 +174,7 @@ TEST_F(FrameworkMessages, HandleResultOfAnAttachedPluginGoesThroughItsHost) {
 }
 
 TEST_F(FrameworkMessages, ReceiverThatStopsTheResultChangesThePostedBag) {
-    ASSERT_TRUE(files.Load(host, "first = true, second = true", "", "first = 1, second = 2"));
+    ASSERT_TRUE(host.LoadLists(files, "first = true, second = true", "", "first = 1, second = 2"));
     Inspector first("first");
     Inspector second("second");
     first.onProcess = [](CQueueTaskItem& taskItem, CUIData& handleResult) {

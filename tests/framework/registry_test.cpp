@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "pluginbase/PluginKeys.h"
-#include "tests/framework/CaseFiles.h"
 #include "tests/framework/Inspector.h"
 
 namespace {
@@ -41,7 +40,7 @@ TEST_F(FrameworkRegistry, RefusedRegistrationsLeaveNoTrace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Inspector plugin("host");
-        ASSERT_TRUE(files.Load(plugin, "A = true, D = false", "", "A = 1, Z = 2"));
+        ASSERT_TRUE(plugin.LoadLists(files, "A = true, D = false", "", "A = 1, Z = 2"));
         plugin.RegisterPlugin(c.name, c.handler, c.withContext ? &a : nullptr);
         EXPECT_THAT(plugin.m_mapPluginContext, ElementsAre(Pair("A", nullptr)));
         EXPECT_THAT(plugin.m_mapPluginHandler, IsEmpty());
@@ -53,7 +52,7 @@ TEST_F(FrameworkRegistry, RefusedRegistrationsLeaveNoTrace) {
 }
 
 TEST_F(FrameworkRegistry, RegisteringTwiceKeepsTheSecondHandlerAndContext) {
-    ASSERT_TRUE(files.Load(host, "A = true", "", ""));
+    ASSERT_TRUE(host.LoadLists(files, "A = true", "", ""));
     host.RegisterPlugin("A", &ReceiverHandler, &a);
     host.RegisterPlugin("A", &OtherReceiverHandler, &b);
     EXPECT_THAT(host.m_mapPluginContext, ElementsAre(Pair("A", &b)));
@@ -90,7 +89,7 @@ TEST_F(FrameworkRegistry, SubscribingAddsTheStandardMethodsToTheCallersSet) {
 }
 
 TEST_F(FrameworkRegistry, DuplicateSubscriptionIsOneEntryAndOneRouteStop) {
-    ASSERT_TRUE(files.Load(host, "A = true", "", "A = 1"));
+    ASSERT_TRUE(host.LoadLists(files, "A = true", "", "A = 1"));
     Join("A", a, {"quote"});
     Subscribe("A", {"quote"});
     EXPECT_EQ(host.m_mapMethodSubscribers.at("quote"), std::set<std::string>{"A"});
@@ -100,7 +99,7 @@ TEST_F(FrameworkRegistry, DuplicateSubscriptionIsOneEntryAndOneRouteStop) {
 }
 
 TEST_F(FrameworkRegistry, RoutesListOrderedSubscribersBySignedIndex) {
-    ASSERT_TRUE(files.Load(host, "A = true, B = true, C = true, D = true", "", "B = 2, A = -1, C = 0"));
+    ASSERT_TRUE(host.LoadLists(files, "A = true, B = true, C = true, D = true", "", "B = 2, A = -1, C = 0"));
     for (const char* name : {"D", "C", "B", "A"}) Subscribe(name, {"quote"});
     Subscribe("D", {"d-only"});
     host.BuildMethodRoutes();
@@ -117,12 +116,12 @@ TEST_F(FrameworkRegistry, RoutesListOrderedSubscribersBySignedIndex) {
 }
 
 TEST_F(FrameworkRegistry, NoRoutesWithoutSubscriptionsOrWithoutOrder) {
-    ASSERT_TRUE(files.Load(host, "A = true", "", "A = 1"));
+    ASSERT_TRUE(host.LoadLists(files, "A = true", "", "A = 1"));
     host.BuildMethodRoutes();
     EXPECT_THAT(host.m_mapMethodRoutes, IsEmpty());
 
     Inspector unordered("host");
-    ASSERT_TRUE(files.Load(unordered, "A = true", "", "", "unordered.lua"));
+    ASSERT_TRUE(unordered.LoadLists(files, "A = true", "", "", "unordered.lua"));
     std::set<std::string> methods{"quote"};
     unordered.SubscribeMethods(methods, "A");
     unordered.BuildMethodRoutes();
@@ -130,7 +129,7 @@ TEST_F(FrameworkRegistry, NoRoutesWithoutSubscriptionsOrWithoutOrder) {
 }
 
 TEST_F(FrameworkRegistry, RebuildingGivesTheSameRoutes) {
-    ASSERT_TRUE(files.Load(host, "A = true, B = true", "", "A = 1, B = 2"));
+    ASSERT_TRUE(host.LoadLists(files, "A = true, B = true", "", "A = 1, B = 2"));
     Join("A", a, {"quote"});
     Join("B", b, {"quote"});
     host.BuildMethodRoutes();
@@ -142,7 +141,7 @@ TEST_F(FrameworkRegistry, RebuildingGivesTheSameRoutes) {
 }
 
 TEST_F(FrameworkRegistry, LateSubscriptionJoinsTheRouteOnRebuildOnly) {
-    ASSERT_TRUE(files.Load(host, "A = true, B = true", "", "A = 1, B = 2"));
+    ASSERT_TRUE(host.LoadLists(files, "A = true, B = true", "", "A = 1, B = 2"));
     host.RegisterPlugin("A", &ReceiverHandler, &a);
     Join("B", b, {"quote"});
     host.BuildMethodRoutes();
@@ -154,13 +153,13 @@ TEST_F(FrameworkRegistry, LateSubscriptionJoinsTheRouteOnRebuildOnly) {
 }
 
 TEST_F(FrameworkRegistry, MethodWhoseSubscribersLostTheirOrderLosesItsRoute) {
-    ASSERT_TRUE(files.Load(host, "A = true, B = true", "", "A = 1, B = 2"));
+    ASSERT_TRUE(host.LoadLists(files, "A = true, B = true", "", "A = 1, B = 2"));
     Join("A", a, {"quote"});
     Join("B", b, {"trade"});
     host.BuildMethodRoutes();
     ASSERT_EQ(host.m_mapMethodRoutes.count("quote"), 1u);
 
-    ASSERT_TRUE(files.Load(host, "A = true, B = true", "", "B = 2", "reordered.lua"));
+    ASSERT_TRUE(host.LoadLists(files, "A = true, B = true", "", "B = 2", "reordered.lua"));
     host.RegisterPlugin("A", &ReceiverHandler, &a);
     host.RegisterPlugin("B", &ReceiverHandler, &b);
     host.BuildMethodRoutes();

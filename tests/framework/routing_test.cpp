@@ -9,12 +9,15 @@
 #include <gtest/gtest.h>
 
 #include "pluginbase/PluginKeys.h"
-#include "tests/framework/CaseFiles.h"
 #include "tests/framework/Inspector.h"
+#include "tests/support/ScriptText.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
 using namespace frameworktest;
+using testsupport::BuiltModule;
+using testsupport::LuaString;
 
 // The recorder module's handlers write "<name>@A;" or "<name>@B;", depending
 // on how many creation calls the process made before; routing does not care
@@ -28,13 +31,13 @@ std::string WithSubPluginsAlike(std::string trace) {
 
 // A custom-plug-in entry naming the recorder module.
 std::string Recorder(const std::string& name) {
-    return name + " = " + LuaString(FixturePath("fixture_recorder")) + ", ";
+    return name + " = " + LuaString(BuiltModule("fixture_recorder")) + ", ";
 }
 
 class FrameworkRouting : public HostTest {
 protected:
     void Configure(const std::string& defaults, const std::string& customs, const std::string& order) {
-        ASSERT_TRUE(files.Load(host, defaults, customs, order));
+        ASSERT_TRUE(host.LoadLists(files, defaults, customs, order));
     }
 
     std::string Route(const std::string& specifiedPlugin, const std::string& method) {
@@ -160,7 +163,7 @@ const RegistryChange kRegistryChanges[] = {
     // A reload drops every context, so nobody else is delivered to.
     {"reload and rebuild",
      [](HostTest& test, Receiver&) {
-         EXPECT_TRUE(test.files.Load(test.host, "A = true, B = true, C = true", "", "C = 1, B = 2"));
+         EXPECT_TRUE(test.host.LoadLists(test.files, "A = true, B = true, C = true", "", "C = 1, B = 2"));
          test.host.BuildMethodRoutes();
      },
      "A:a;", ""},
@@ -229,7 +232,7 @@ TEST_F(FrameworkRouting, ContextDroppedByAReloadIsNotDeliveredTo) {
     host.BuildMethodRoutes();
     ASSERT_EQ(Route("A", ""), "A:a;");
 
-    ASSERT_TRUE(files.Load(host, "A = true", "", "A = 1"));
+    ASSERT_TRUE(host.LoadLists(files, "A = true", "", "A = 1"));
     ASSERT_EQ(host.m_mapPluginContext.at("A"), nullptr);
     ASSERT_EQ(host.m_mapPluginHandler.count("A"), 1u);
     EXPECT_EQ(Route("A", ""), "");

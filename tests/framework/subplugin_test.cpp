@@ -7,12 +7,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/framework/CaseFiles.h"
 #include "tests/framework/Inspector.h"
+#include "tests/support/ScriptText.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
 using namespace frameworktest;
+using testsupport::BuiltModule;
+using testsupport::ConfigScript;
+using testsupport::LuaString;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -48,7 +52,7 @@ protected:
 
     CaseFiles files;
     Inspector plugin{"host"};
-    const std::string recorder = LuaString(FixturePath("fixture_recorder"));
+    const std::string recorder = LuaString(BuiltModule("fixture_recorder"));
 };
 
 TEST_F(FrameworkSubPlugin, HandlerIsCalledWithTheNameAndTheRequest) {
@@ -96,9 +100,9 @@ std::vector<Unusable> UnusableModules(const CaseFiles& files) {
         {"text file", LuaString(files.Write("text.module", "not a library\n")), ""},
         {"empty file", LuaString(files.Write("empty.module", "")), ""},
         {"directory", LuaString(files.Directory()), ""},
-        {"module without createsubplugin", LuaString(FixturePath("fixture_noexport")), ""},
-        {"module with an unresolved symbol", LuaString(FixturePath("fixture_unresolved")), ""},
-        {"creation writing no handler", LuaString(FixturePath("fixture_nohandler")), "nohandler create a_bad\n"},
+        {"module without createsubplugin", LuaString(BuiltModule("fixture_noexport")), ""},
+        {"module with an unresolved symbol", LuaString(BuiltModule("fixture_unresolved")), ""},
+        {"creation writing no handler", LuaString(BuiltModule("fixture_nohandler")), "nohandler create a_bad\n"},
     };
 }
 

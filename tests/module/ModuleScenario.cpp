@@ -4,24 +4,18 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform/Platform.h"
 #include "tests/support/Process.h"
 
 namespace fs = std::filesystem;
 
 namespace moduletest {
 
-std::string BuiltModule(const std::string& name) {
-    return testsupport::JoinPath(testsupport::ExecutableDirectory(), name + UIDATA_MODULE_SUFFIX);
-}
-
-std::string LuaString(const std::string& text) {
-    return "[==[" + text + "]==]";
-}
-
 ModuleScenario::ModuleScenario() {
     // A copy, not a link: the executable's path resolves links, and the manager
     // reads its script next to the real file.
-    const fs::path built = fs::path(testsupport::ExecutableDirectory()) / ("test_host" UIDATA_EXECUTABLE_SUFFIX);
+    const fs::path built =
+        fs::path(testsupport::ExecutableDirectory()) / (std::string("test_host") + platform::kExecutableSuffix);
     m_host = (fs::path(Directory()) / built.filename()).string();
     fs::copy_file(built, m_host);
 #if defined(_WIN32)
@@ -42,7 +36,7 @@ std::vector<std::string> ModuleScenario::Run(const std::vector<std::string>& com
     const std::string commandsFile = (fs::path(Directory()) / "commands.txt").string();
     testsupport::WriteFile(commandsFile, script);
     const testsupport::ProcessResult result = testsupport::RunProcess(
-        m_host, {BuiltModule("uidata_plugin"), commandsFile}, workingDirectory.empty() ? Directory() : workingDirectory);
+        m_host, {testsupport::BuiltModule("uidata_plugin"), commandsFile}, workingDirectory.empty() ? Directory() : workingDirectory);
     m_exitCode = result.exitCode;
     std::vector<std::string> lines;
     std::istringstream output(result.output);

@@ -12,13 +12,6 @@
 
 namespace moduletest {
 
-// The path of a module or fixture of the build, by target name.
-std::string BuiltModule(const std::string& name);
-
-// A Lua string literal holding `text` unchanged (a long bracket string, so
-// Windows paths keep their backslashes).
-std::string LuaString(const std::string& text);
-
 class ModuleScenario {
 public:
     ModuleScenario();

@@ -12,6 +12,7 @@
 #include "pluginbase/PluginBase.h"
 #include "tests/module/ModuleScenario.h"
 #include "tests/support/BagText.h"
+#include "tests/support/ScriptText.h"
 
 namespace moduletest {
 namespace {
@@ -19,16 +20,16 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using testsupport::BuiltModule;
+using testsupport::ConfigScript;
+using testsupport::LuaString;
 
 const std::string kCreated = "create manager=#2 entry=#1 name=uidata_plugin_uidatamgr";
 
 // A configuration whose three functions return the given Lua table bodies,
 // and whose top-level code prints a line each time it runs.
 std::string Config(const std::string& defaults, const std::string& customs, const std::string& order) {
-    return "print('script loaded')\n"
-           "function GetDefaultPlugins() return {" + defaults + "} end\n"
-           "function GetCustomPlugins() return {" + customs + "} end\n"
-           "function SetPluginsOrder() return {" + order + "} end\n";
+    return "print('script loaded')\n" + ConfigScript(defaults, customs, order);
 }
 
 std::string Custom(const std::string& name, const std::string& module) {
@@ -54,15 +55,19 @@ TEST(ModuleEntry, EveryCreateReturnsTheOneManagerAndTheScriptIsReadOnce) {
     EXPECT_EQ(scenario.LastExitCode(), 0);
 }
 
+// The registration comes first and is refused: without a configuration
+// nobody may register, and the configuration enables alpha, not beta. The
+// request by method has no route, and those by name find no handler.
 TEST(ModuleEntry, RequestsThatReachNobodyReturnZero) {
     for (const bool withScript : {true, false}) {
         SCOPED_TRACE(withScript ? "with a configuration" : "without a configuration script");
         ModuleScenario scenario;
         if (withScript) scenario.WriteConfig(Config("alpha = true", "", "alpha = 1"));
-        const auto lines = scenario.Run({"create", Request("{\"_CALL_METHOD\":\"method-process-request\"}"),
-                                         ByName("alpha"), "register alpha context"});
+        const auto lines = scenario.Run({"create", "register beta context",
+                                         Request("{\"_CALL_METHOD\":\"method-process-request\"}"),
+                                         ByName("alpha"), ByName("beta")});
         EXPECT_THAT(LinesStartingWith(lines, "request returned"),
-                    ElementsAre(HasSubstr("returned 0"), HasSubstr("returned 0")));
+                    ElementsAre(HasSubstr("returned 0"), HasSubstr("returned 0"), HasSubstr("returned 0")));
         EXPECT_THAT(LinesStartingWith(lines, "host handler"), IsEmpty());
     }
 }
@@ -109,8 +114,8 @@ TEST(ModuleConfiguration, CustomModulesLoadInNameOrderAndBrokenOnesAreSkipped) {
 
 TEST(ModuleConfiguration, RelativeModulePathsAreFoundByTheSystemLoader) {
     ModuleScenario scenario;
-    const std::string fileName = std::string("fixture_recorder") + UIDATA_MODULE_SUFFIX;
-    const std::string relative = std::string("modules") + platform::kPathSeparator + fileName;
+    const std::string relative =
+        std::string("modules") + platform::kPathSeparator + testsupport::ModuleFileName("fixture_recorder");
     testsupport::WriteFile(testsupport::JoinPath(scenario.Directory(), relative),
                            testsupport::ReadFile(BuiltModule("fixture_recorder")));
     scenario.WriteConfig(Config("", "rel = " + LuaString(relative), ""));

@@ -18,10 +18,9 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-
-std::string Fixture(const std::string& name) {
-    return testsupport::JoinPath(testsupport::ExecutableDirectory(), name + UIDATA_MODULE_SUFFIX);
-}
+using testsupport::BuiltModule;
+using testsupport::JoinPath;
+using testsupport::ModuleFileName;
 
 // The reason a platform gives for each kind of failure. Windows gives a code,
 // which the layer puts first, then the system's text for it (its wording
@@ -52,7 +51,7 @@ TEST(ExecutablePathTest, NamesThisProgramByItsFullPath) {
     const std::string path = platform::ExecutablePath();
     ASSERT_THAT(path, Not(IsEmpty()));
     EXPECT_TRUE(fs::path(path).is_absolute()) << path;
-    EXPECT_EQ(fs::path(path).filename().string(), "platform_test" UIDATA_EXECUTABLE_SUFFIX);
+    EXPECT_EQ(fs::path(path).filename().string(), std::string("platform_test") + platform::kExecutableSuffix);
     EXPECT_TRUE(fs::is_regular_file(path)) << path;
 #if defined(_WIN32)
     // The loader's own form, with backslashes only, whatever form started it.
@@ -106,17 +105,17 @@ TEST(NativeRelativePathTest, ScriptPathsInWindowsFormNameTheSameFileEverywhere) 
 
 TEST(LoadModuleTest, LoadsAModuleByFullPathAndFindsItsExport) {
     std::string whyNot = "untouched";
-    const platform::ModuleHandle module = platform::LoadModule(Fixture("fixture_recorder"), &whyNot);
+    const platform::ModuleHandle module = platform::LoadModule(BuiltModule("fixture_recorder"), &whyNot);
     ASSERT_NE(module, nullptr) << whyNot;
     EXPECT_NE(platform::FindExport(module, "createsubplugin", &whyNot), nullptr) << whyNot;
     EXPECT_EQ(whyNot, "untouched");  // success leaves the reason alone
     // A module loaded again is the same module, with the same state.
-    EXPECT_EQ(platform::LoadModule(Fixture("fixture_recorder")), module);
+    EXPECT_EQ(platform::LoadModule(BuiltModule("fixture_recorder")), module);
 }
 
 TEST(LoadModuleTest, AFailedLoadGivesThePlatformsReason) {
     const testsupport::TempDirectory directory;
-    const std::string notAModule = testsupport::JoinPath(directory.Path(), std::string("text") + UIDATA_MODULE_SUFFIX);
+    const std::string notAModule = JoinPath(directory.Path(), ModuleFileName("text"));
     // Longer than any executable header, so that the loader reads it as one.
     testsupport::WriteFile(notAModule, std::string(4096, '#'));
     const struct {
@@ -124,9 +123,8 @@ TEST(LoadModuleTest, AFailedLoadGivesThePlatformsReason) {
         std::string path;
         std::string reason;
     } kCases[] = {
-        {"missing file", testsupport::JoinPath(directory.Path(), std::string("absent") + UIDATA_MODULE_SUFFIX),
-         kReasons.missingFile},
-        {"unresolved import", Fixture("fixture_unresolved"), kReasons.missingDependency},
+        {"missing file", JoinPath(directory.Path(), ModuleFileName("absent")), kReasons.missingFile},
+        {"unresolved import", BuiltModule("fixture_unresolved"), kReasons.missingDependency},
         {"not a module", notAModule, kReasons.notAModule},
         // Some loaders take an empty path for the main program.
         {"empty path", "", "empty module path"},
@@ -143,12 +141,14 @@ TEST(LoadModuleTest, AFailedLoadGivesThePlatformsReason) {
     }
 }
 
-// The reason is the lookup's own, not that of an earlier failure whose reason
-// nobody asked for.
+// After a failed load whose reason nobody read, a failed lookup still gives
+// its own reason: the export it missed. (glibc resets the pending text at
+// every call, so this cannot tell whether the loader clears it first; POSIX
+// does not promise that reset, hence the loader's clearing call.)
 TEST(FindExportTest, AMissingExportGivesItsOwnReason) {
-    const platform::ModuleHandle module = platform::LoadModule(Fixture("fixture_noexport"));
+    const platform::ModuleHandle module = platform::LoadModule(BuiltModule("fixture_noexport"));
     ASSERT_NE(module, nullptr);
-    ASSERT_EQ(platform::LoadModule(Fixture("fixture_unresolved")), nullptr);
+    ASSERT_EQ(platform::LoadModule(BuiltModule("fixture_unresolved")), nullptr);
     std::string whyNot;
     EXPECT_EQ(platform::FindExport(module, "createsubplugin", &whyNot), nullptr);
     EXPECT_THAT(whyNot, HasSubstr(kReasons.noSuchExport));

@@ -6,19 +6,22 @@
 // rules differ on purpose, a table of cases states both results.
 
 #include <iostream>
-#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <json/reader.h>
 #include <json/value.h>
 #include <json/writer.h>
 #include <lua.hpp>
 
 #include "script/ScriptBridge.h"
+#include "tests/support/JsonText.h"
 #include "tests/support/LuaGuard.h"
+#include "tests/support/ScriptText.h"
 
 namespace {
+
+using testsupport::LuaString;
+using testsupport::ParseJson;
 
 // Loaded into every state: cjson, a generator of values in the domain where
 // both rule sets agree, and a deep equality of Lua values.
@@ -123,16 +126,6 @@ Json::Value NumbersAsReals(const Json::Value& value) {
         for (const std::string& name : value.getMemberNames()) copy[name] = NumbersAsReals(value[name]);
     }
     return copy;
-}
-
-Json::Value ParseJson(const std::string& text) {
-    Json::CharReaderBuilder builder;
-    builder["stackLimit"] = 100000;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value value;
-    std::string errors;
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &value, &errors)) << text << ": " << errors;
-    return value;
 }
 
 class CjsonDifferentialTest : public ::testing::Test {
@@ -305,7 +298,7 @@ TEST_F(CjsonDifferentialTest, JsonToLuaDiffersOnPurposeWhereTheRulesDiffer) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(PushToLua(ParseJson(c.input)), "");
         EXPECT_EQ(Run(std::string("local v = pushed; return tostring(") + c.ours + ")"), "true");
-        const std::string decode = std::string("local v = cjson.decode([==[") + c.input + "]==]); return tostring(";
+        const std::string decode = "local v = cjson.decode(" + LuaString(c.input) + "); return tostring(";
         EXPECT_EQ(Run(decode + c.cjson + ")"), "true");
     }
 }

@@ -13,19 +13,27 @@
 #include <json/writer.h>
 
 #include "platform/Platform.h"
-#include "script/ScriptBridge.h"
-#include "tests/framework/CaseFiles.h"
 #include "tests/framework/Inspector.h"
+#include "tests/support/CaseFiles.h"
+#include "tests/support/ScriptCall.h"
+#include "tests/support/ScriptText.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
-using frameworktest::CaseFiles;
-using frameworktest::ConfigScript;
-using frameworktest::FixturePath;
 using frameworktest::Inspector;
 using frameworktest::kNoCallback;
-using frameworktest::LuaFunction;
-using frameworktest::LuaString;
+using testsupport::BuiltModule;
+using testsupport::CallOutcome;
+using testsupport::CallScript;
+using testsupport::CaseFiles;
+using testsupport::ConfigScript;
+using testsupport::ExhaustingFunction;
+using testsupport::ExpectFailureMentioning;
+using testsupport::kCStackExhaustion;
+using testsupport::kLuaStackExhaustion;
+using testsupport::LuaFunction;
+using testsupport::LuaString;
 using testing::ElementsAre;
 using testing::Pair;
 
@@ -52,15 +60,8 @@ struct ConfigurationCase {
 
 std::string Nested(int levels) { return std::string(levels, '{') + std::string(levels, '}'); }
 
-const char* const kDeepRecursion =
-    "local function down(n) return 1 + down(n + 1) end\n"
-    "function GetDefaultPlugins() return down(1) end\n";
-const char* const kDeepProtectedRecursion =
-    "local function dive() local ok, err = pcall(dive); if not ok then error(err, 0) end end\n"
-    "function SetPluginsOrder() dive() end\n";
-
 std::vector<ConfigurationCase> ConfigurationCases() {
-    const std::string recorder = LuaString(FixturePath("fixture_recorder"));
+    const std::string recorder = LuaString(BuiltModule("fixture_recorder"));
     const std::string customs = LuaFunction("GetCustomPlugins", "rec = " + recorder);
     const std::string defaults = LuaFunction("GetDefaultPlugins", "A = true");
     const std::string order = LuaFunction("SetPluginsOrder", "A = 1, rec = 2");
@@ -68,10 +69,12 @@ std::vector<ConfigurationCase> ConfigurationCases() {
         {"200 nested braces: the parser's nesting limit",
          LuaFunction("GetDefaultPlugins", "A = " + Nested(200)) + customs + order, "GetDefaultPlugins",
          "chunk has too many syntax levels", {}, {}, {}},
-        {"deep recursion in one function", kDeepRecursion + customs + order, "GetDefaultPlugins",
-         "stack overflow", {}, {"rec"}, {"rec"}},
-        {"deep recursion of protected calls in one function", defaults + customs + kDeepProtectedRecursion,
-         "SetPluginsOrder", "C stack overflow", {"A"}, {"rec"}, {}},
+        {"deep recursion in one function",
+         ExhaustingFunction(kLuaStackExhaustion, "GetDefaultPlugins") + customs + order, "GetDefaultPlugins",
+         kLuaStackExhaustion.error, {}, {"rec"}, {"rec"}},
+        {"deep recursion of protected calls in one function",
+         defaults + customs + ExhaustingFunction(kCStackExhaustion, "SetPluginsOrder"), "SetPluginsOrder",
+         kCStackExhaustion.error, {"A"}, {"rec"}, {}},
     };
 }
 
@@ -81,10 +84,7 @@ TEST(HostileConfigurationTest, ExhaustedLimitsFailTheirCallAndTheOtherCallsStill
         const CaseFiles files;
         const std::string script = files.Script(c.script);
 
-        Json::Value result;
-        ASSERT_FALSE(CallScriptFunction(script, c.failing, Json::Value(), result, false));
-        ASSERT_TRUE(result.isString()) << result;
-        EXPECT_NE(result.asString().find(c.error), std::string::npos) << result;
+        ExpectFailureMentioning(CallScript(script, c.failing), c.error);
 
         Inspector host("host");
         EXPECT_FALSE(host.LoadPluginConfig(script, kNoCallback));
@@ -107,10 +107,9 @@ TEST(HostileConfigurationTest, ErrorObjectsWithoutTextAreNamedByTheirType) {
     const CaseFiles files;
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.raise);
-        const std::string script = files.Script(std::string("function F() ") + c.raise + " end");
-        Json::Value result;
-        EXPECT_FALSE(CallScriptFunction(script, "F", Json::Value(), result, false));
-        EXPECT_EQ(result, Json::Value(c.text));
+        const CallOutcome outcome = CallScript(files.Script(std::string("function F() ") + c.raise + " end"), "F");
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.result, Json::Value(c.text));
     }
 }
 
@@ -127,7 +126,7 @@ TEST(HostileSubPluginTest, ProgramsAreRefusedAndTheNextStillLoads) {
         {"this test program", platform::ExecutablePath()},
         {"an executable shell script", shellScript},
     };
-    const std::string recorder = LuaString(FixturePath("fixture_recorder"));
+    const std::string recorder = LuaString(BuiltModule("fixture_recorder"));
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
         Inspector host("host");
@@ -145,7 +144,7 @@ int g_programCreations = 0;
 
 TEST(HostileSubPluginTest, EmptyModulePathsLoadNothing) {
     const CaseFiles files;
-    const std::string recorder = LuaString(FixturePath("fixture_recorder"));
+    const std::string recorder = LuaString(BuiltModule("fixture_recorder"));
     for (const char* path : {"''", "{}", "{'nested'}"}) {  // a table value reads as the empty text
         SCOPED_TRACE(path);
         Inspector host("host");

@@ -34,7 +34,8 @@ void* Allocate(std::size_t size) {
 }
 
 TEST(OutOfMemoryTest, ConvertingAHugeResultFailsTheCallWithAFixedMessage) {
-    const std::string path = testsupport::JoinPath(testsupport::ExecutableDirectory(), "out-of-memory.lua");
+    const testsupport::TempDirectory directory;
+    const std::string path = testsupport::JoinPath(directory.Path(), "out-of-memory.lua");
     testsupport::WriteFile(path,
                            "function Huge() local t = {} for i = 1, 100000 do t['member' .. i] = {i} end return t end\n"
                            "function Small() return {a = 1} end\n");

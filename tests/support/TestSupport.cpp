@@ -38,6 +38,10 @@ std::string ExecutableDirectory() {
     return fs::path(platform::ExecutablePath()).parent_path().string();
 }
 
+std::string ModuleFileName(const std::string& target) { return target + platform::kModuleSuffix; }
+
+std::string BuiltModule(const std::string& target) { return JoinPath(ExecutableDirectory(), ModuleFileName(target)); }
+
 TempDirectory::TempDirectory() {
     std::random_device seed;
     std::mt19937_64 random(seed());

@@ -19,6 +19,13 @@ std::string JoinPath(const std::string& directory, const std::string& name);
 // The directory of the running test executable.
 std::string ExecutableDirectory();
 
+// The file name of the module that the build makes of target `target`.
+std::string ModuleFileName(const std::string& target);
+
+// The native path of the module built from target `target`: the build puts
+// the module, the fixture modules and the test programs in one folder.
+std::string BuiltModule(const std::string& target);
+
 // A fresh, empty directory under the system's temporary directory, removed
 // (with its content) when the object is destroyed.
 class TempDirectory {
