@@ -1,6 +1,7 @@
 #include "bench/Shapes.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <utility>
@@ -20,10 +21,14 @@ struct Dimensions {
     int treeFanout;
 };
 
+// With UIDATA_BENCH_QUICK set (the test suite's one brief run, which shows
+// only that every benchmark still works) the shapes at scale are made at the
+// base sizes.
 const Dimensions& DimensionsOf(ShapeSize size) {
     static const Dimensions base{100000, 10000, "instrument_%05d", 6, 6};
     static const Dimensions million{1000000, 1000000, "instrument_%06d", 6, 10};
-    return size == ShapeSize::Base ? base : million;
+    static const bool quick = std::getenv("UIDATA_BENCH_QUICK") != nullptr;
+    return size == ShapeSize::Base || quick ? base : million;
 }
 
 std::vector<std::string> Names(const char* format, int count) {
