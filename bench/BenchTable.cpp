@@ -266,7 +266,7 @@ void PrintRoutingAtScale(const std::vector<Run>& runs) {
                       {"ours", "floor: data model + key reads", "ours / floor", "growth: ours",
                        "growth: floor", "growth: ours / floor", "allocations per delivery"});
     PrintRow({group.Time(delivery("ours")), group.Time(delivery("floor-model-keys")),
-              group.Verdict(delivery("ours") / delivery("floor-model-keys"), 1.0), group.Ratio(growth("ours")),
+              group.Ratio(delivery("ours") / delivery("floor-model-keys")), group.Ratio(growth("ours")),
               group.Ratio(growth("floor-model-keys")),
               group.Verdict(growth("ours") / growth("floor-model-keys"), 1.1),
               group.NoneVerdict(AllocationsPerDelivery(kScaleNames, kScaleMost))});

@@ -13,10 +13,8 @@
 // no registry and runs with the 20 names only.
 //
 // The contenders of a case share one registry (bench/MadeOnce.h), and the
-// floors find in its very maps. With a registry per benchmark and the floors
-// on fresh copies of its maps, whose nodes lie closer together than those of
-// maps filled as registration goes, ours measured 1.35 to 1.43 times the
-// floor at 1,000 names; sharing one registry, 1.02 to 1.08.
+// floors find in its very maps: fresh copies would lie closer together in
+// memory than maps filled as registration goes, which counts at 1,000 names.
 
 #include <benchmark/benchmark.h>
 

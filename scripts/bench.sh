@@ -3,18 +3,22 @@
 # prints the tables: times, and every ratio as its median over the runs with
 # the range, "1.05 (1.02-1.09)". A goal holds only when its whole range does.
 #
-# Code layout alone moves some figures by several percent, so there are two
-# builds of the same code: build/bench, and build/bench-sorted, where every
-# function has a section of its own and the linker orders them by name, which
-# moves every function of the framework, norvane_base and the bench against
-# the cache lines. Routing and CUIData, the figures that layout moves, run in
-# both builds; the rest in the first. The runs of the two builds alternate.
+# Code layout alone moves some figures by up to 20%: where a hot function
+# falls against the cache lines. So besides build/bench there are four
+# layout builds of the same code: three whose bench binary has its code 16,
+# 32 and 48 bytes further on (UIDATA_BENCH_CODE_OFFSET), which puts every
+# function of the framework and of the bench at each 16-byte place of a cache
+# line, and one where every function has a section of its own and the linker
+# orders them by name, which moves norvane_base's functions too. Routing and
+# CUIData, the figures that layout moves, run in every build; the rest in
+# build/bench only. The layout builds' runs come between those of build/bench.
 #
-# UIDATA_BENCH_RUNS: processes per build (3). UIDATA_BENCH_REPETITIONS:
-# repetitions of every benchmark per process (5, of at least 0.2 s each, in an
-# order that changes at random, so that a drift of the machine spreads over
-# all contenders). On a shared machine pin it to a few cores, and the build
-# takes as many jobs: taskset -c 12-14 scripts/bench.sh
+# UIDATA_BENCH_RUNS: processes of build/bench (3); each layout build runs
+# once. UIDATA_BENCH_REPETITIONS: repetitions of every benchmark per process
+# (5, of at least 0.2 s each, in an order that changes at random, so that a
+# drift of the machine spreads over all contenders). On a shared machine pin
+# it to a few cores, and the builds take as many jobs:
+#   taskset -c 12-14 scripts/bench.sh
 # Installs what is missing.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -24,7 +28,6 @@ uidata_require "${UIDATA_BUILD_PACKAGES[@]}"
 runs=${UIDATA_BENCH_RUNS:-3}
 repetitions=${UIDATA_BENCH_REPETITIONS:-5}
 main="$root/build/bench"
-sorted="$root/build/bench-sorted"
 
 # build DIR CMAKE-ARGS...: configures and builds the bench binaries in DIR.
 build() {
@@ -32,8 +35,14 @@ build() {
   cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DUIDATA_BUILD_BENCH=ON "$@" >/dev/null
   cmake --build "$dir" -j "$(uidata_jobs)" --target uidata_bench uidata_bench_table >/dev/null
 }
-build "$main"
-build "$sorted" -DCMAKE_CXX_FLAGS=-ffunction-sections -DCMAKE_EXE_LINKER_FLAGS=-Wl,--sort-section=name \
+build "$main" -DUIDATA_BENCH_CODE_OFFSET=0
+layouts=()
+for offset in 16 32 48; do
+  layouts+=("$root/build/bench-offset$offset")
+  build "${layouts[-1]}" -DUIDATA_BENCH_CODE_OFFSET="$offset"
+done
+layouts+=("$root/build/bench-sorted")
+build "${layouts[-1]}" -DCMAKE_CXX_FLAGS=-ffunction-sections -DCMAKE_EXE_LINKER_FLAGS=-Wl,--sort-section=name \
   -DCMAKE_SHARED_LINKER_FLAGS=-Wl,--sort-section=name
 
 results="$main/bench-results"
@@ -49,7 +58,11 @@ measure() {
     --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" >"$results/$name.log" 2>&1
 }
 for run in $(seq "$runs"); do
-  measure "run$run-main" "$main"
-  measure "run$run-sorted" "$sorted" --benchmark_filter='^(route|uidata)/'
+  measure "run$run" "$main"
+  for i in "${!layouts[@]}"; do
+    if [ $((i % runs)) -eq $((run - 1)) ]; then
+      measure "$(basename "${layouts[i]}")" "${layouts[i]}" --benchmark_filter='^(route|uidata)/'
+    fi
+  done
 done
 "$main/bench/uidata_bench_table" "$results"/*.json
