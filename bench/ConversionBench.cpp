@@ -1,13 +1,16 @@
-// The two conversions on three shapes (bench/Shapes.h).
+// The two conversions on three shapes in two sizes (bench/Shapes.h).
 //
 // ScriptValueToJson next to a lua_next walk that builds nothing and to
 // building the same Json::Value from C data (its two floors), and to
 // cjson.encode followed by jsoncpp's parse of the text (its peer).
-// PushJsonToScript next to building the same Lua tables from C data (its
-// floor) and to cjson.decode of the same value's text (its peer).
+// PushJsonToScript next to building the same Lua tables from C data and to a
+// walk of the Json::Value that builds nothing (its two floors), and to
+// cjson.decode of the same value's text (its peer). The shapes at scale run
+// against the floors only.
 //
 // Every timed iteration builds one whole value and destroys it; Lua garbage
-// is collected outside the timed part.
+// is collected outside the timed part. The values converted are made once per
+// process and shared by all contenders (bench::MadeOnce).
 
 #include <benchmark/benchmark.h>
 
@@ -19,24 +22,37 @@
 
 #include "bench/Benchmarks.h"
 #include "bench/LuaPeer.h"
+#include "bench/MadeOnce.h"
 #include "bench/Shapes.h"
 #include "script/ScriptBridge.h"
 
 namespace {
 
 using bench::LuaPeerState;
-using bench::ShapeKind;
+using bench::Shape;
 
 // A Lua state holding the shape's table at the top of the stack.
 struct StateWithTable {
     LuaPeerState state;
     int table;
 
-    explicit StateWithTable(ShapeKind kind) {
-        bench::PushLuaTable(state.L(), bench::ShapeData(kind));
+    explicit StateWithTable(const Shape& shape) {
+        bench::PushLuaTable(state.L(), bench::ShapeData(shape));
         table = lua_gettop(state.L());
     }
 };
+
+// The shape's table, in a state of its own that the contenders share.
+const StateWithTable& TableOf(const Shape& shape) {
+    return *bench::MadeOnce(bench::KeyOf(shape), [&shape] { return std::make_unique<StateWithTable>(shape); });
+}
+
+// The entries of the shape's table as C data, in the order of its traversal.
+const bench::CNode& TraversalOrderOf(const Shape& shape) {
+    const StateWithTable& lua = TableOf(shape);
+    return bench::MadeOnce(bench::KeyOf(shape),
+                           [&lua, &shape] { return bench::InTraversalOrder(lua.state.L(), lua.table, shape); });
+}
 
 void CollectUntimed(benchmark::State& state, const LuaPeerState& lua) {
     state.PauseTiming();
@@ -44,8 +60,8 @@ void CollectUntimed(benchmark::State& state, const LuaPeerState& lua) {
     state.ResumeTiming();
 }
 
-void ToJsonOurs(benchmark::State& state, ShapeKind kind) {
-    const StateWithTable lua(kind);
+void ToJsonOurs(benchmark::State& state, const Shape& shape) {
+    const StateWithTable& lua = TableOf(shape);
     for (auto _ : state) {
         Json::Value target;
         ScriptValueToJson(lua.state.L(), target, lua.table);
@@ -53,24 +69,23 @@ void ToJsonOurs(benchmark::State& state, ShapeKind kind) {
     }
 }
 
-void ToJsonTraverseFloor(benchmark::State& state, ShapeKind kind) {
-    const StateWithTable lua(kind);
+void ToJsonTraverseFloor(benchmark::State& state, const Shape& shape) {
+    const StateWithTable& lua = TableOf(shape);
     for (auto _ : state) benchmark::DoNotOptimize(bench::TraverseLuaTable(lua.state.L(), lua.table));
 }
 
 // From the C data in the order of the table's traversal: a conversion meets
 // the entries in that order and inserts them so.
-void ToJsonBuildFloor(benchmark::State& state, ShapeKind kind) {
-    const StateWithTable lua(kind);
-    const bench::CNode data = bench::InTraversalOrder(lua.state.L(), lua.table, kind);
+void ToJsonBuildFloor(benchmark::State& state, const Shape& shape) {
+    const bench::CNode& data = TraversalOrderOf(shape);
     for (auto _ : state) {
         Json::Value value = bench::BuildJson(data);
         benchmark::DoNotOptimize(value);
     }
 }
 
-void ToJsonPeer(benchmark::State& state, ShapeKind kind) {
-    const StateWithTable lua(kind);
+void ToJsonPeer(benchmark::State& state, const Shape& shape) {
+    const StateWithTable& lua = TableOf(shape);
     lua_State* L = lua.state.L();
     const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
     for (auto _ : state) {
@@ -87,9 +102,9 @@ void ToJsonPeer(benchmark::State& state, ShapeKind kind) {
     }
 }
 
-void ToLuaOurs(benchmark::State& state, ShapeKind kind) {
+void ToLuaOurs(benchmark::State& state, const Shape& shape) {
     const LuaPeerState lua;
-    const Json::Value value = bench::BuildJson(bench::ShapeData(kind));
+    const Json::Value& value = bench::ShapeJson(shape);
     for (auto _ : state) {
         PushJsonToScript(lua.L(), value);  /* the table */
         lua_pop(lua.L(), 1);  /* the table */
@@ -97,9 +112,9 @@ void ToLuaOurs(benchmark::State& state, ShapeKind kind) {
     }
 }
 
-void ToLuaFloor(benchmark::State& state, ShapeKind kind) {
+void ToLuaBuildFloor(benchmark::State& state, const Shape& shape) {
     const LuaPeerState lua;
-    const bench::CNode& data = bench::ShapeData(kind);
+    const bench::CNode& data = bench::ShapeData(shape);
     for (auto _ : state) {
         bench::PushLuaTable(lua.L(), data);  /* the table */
         lua_pop(lua.L(), 1);  /* the table */
@@ -107,11 +122,16 @@ void ToLuaFloor(benchmark::State& state, ShapeKind kind) {
     }
 }
 
-void ToLuaPeer(benchmark::State& state, ShapeKind kind) {
+void ToLuaTraverseFloor(benchmark::State& state, const Shape& shape) {
+    const Json::Value& value = bench::ShapeJson(shape);
+    for (auto _ : state) benchmark::DoNotOptimize(bench::TraverseJson(value));
+}
+
+void ToLuaPeer(benchmark::State& state, const Shape& shape) {
     const LuaPeerState lua;
     lua_State* L = lua.L();
     lua_pushvalue(L, LuaPeerState::kEncode);  /* cjson.encode */
-    bench::PushLuaTable(L, bench::ShapeData(kind));  /* its argument */
+    bench::PushLuaTable(L, bench::ShapeData(shape));  /* its argument */
     lua_call(L, 1, 1);  /* the shape's text replaces both */
     const int text = lua_gettop(L);
     for (auto _ : state) {
@@ -131,21 +151,29 @@ void RegisterConversionBenchmarks() {
     const struct {
         const char* group;
         const char* contender;
-        void (*run)(benchmark::State&, ShapeKind);
+        void (*run)(benchmark::State&, const Shape&);
+        bool atScale;
     } contenders[] = {
-        {"tojson", "ours", &ToJsonOurs},
-        {"tojson", "floor-traverse", &ToJsonTraverseFloor},
-        {"tojson", "floor-build", &ToJsonBuildFloor},
-        {"tojson", "peer-cjson", &ToJsonPeer},
-        {"tolua", "ours", &ToLuaOurs},
-        {"tolua", "floor", &ToLuaFloor},
-        {"tolua", "peer-cjson", &ToLuaPeer},
+        {"tojson", "ours", &ToJsonOurs, true},
+        {"tojson", "floor-traverse", &ToJsonTraverseFloor, true},
+        {"tojson", "floor-build", &ToJsonBuildFloor, true},
+        {"tojson", "peer-cjson", &ToJsonPeer, false},
+        {"tolua", "ours", &ToLuaOurs, true},
+        {"tolua", "floor-build", &ToLuaBuildFloor, true},
+        {"tolua", "floor-traverse", &ToLuaTraverseFloor, true},
+        {"tolua", "peer-cjson", &ToLuaPeer, false},
     };
     for (const auto& contender : contenders)
         for (const Shape& shape : Shapes()) {
+            if (shape.size != ShapeSize::Base && !contender.atScale) continue;
             const std::string name = std::string(contender.group) + "/" + shape.name + "/" + contender.contender;
-            benchmark::RegisterBenchmark(name.c_str(), contender.run, shape.kind)->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(name.c_str(), contender.run, shape)->Unit(benchmark::kMicrosecond);
         }
+    // The inputs, now, while the heap is fresh (bench/MadeOnce.h).
+    for (const Shape& shape : Shapes()) {
+        TraversalOrderOf(shape);
+        bench::ShapeJson(shape);
+    }
 }
 
 }  // namespace bench

@@ -1,12 +1,20 @@
 // Routing a request by method to N handlers, next to a loop over N function
 // pointers (no registry at all), the lookups that the registry's maps force
 // (one route find, and per delivery the finds of the delivery rule over maps
-// of the same types holding the same names) and boost::signals2 with N slots.
+// of the same types holding the same names), the same with the two key reads
+// that every request needs first, and boost::signals2 with N slots.
 //
-// The registry holds 20 names that share a long prefix, as real ones do: 16
-// registered plug-ins and 4 sub-plugins. Routes hold registered plug-ins only,
-// the case that costs three finds per delivery; a route longer than 16 names
-// holds some names more than once, as repeated route building leaves them.
+// The registry holds names that share a long prefix, as real ones do, four
+// in five registered plug-ins and the rest sub-plugins: 20 names (16 and 4),
+// and at scale 1,000 (800 and 200), where the maps no longer stay in the
+// caches. Routes hold registered plug-ins only, the case that costs three
+// finds per delivery; a route longer than the registered names holds some
+// names more than once, as repeated route building leaves them. signals2 has
+// no registry and runs with the 20 names only.
+//
+// The contenders of a case share one registry (bench/MadeOnce.h), and the
+// floors find in its very maps: fresh copies would lie closer together in
+// memory than maps filled as registration goes, which counts at 1,000 names.
 
 #include <benchmark/benchmark.h>
 
@@ -14,21 +22,34 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/AllocationCounter.h"
 #include "bench/Benchmarks.h"
+#include "bench/MadeOnce.h"
 #include "pluginbase/PluginBase.h"
 #include "pluginbase/PluginKeys.h"
 
 namespace {
 
-constexpr int kRegisteredPlugins = 16;
-constexpr int kSubPlugins = 4;
 constexpr char kRoutedMethod[] = "method-process-request";
-const int kHandlerCounts[] = {1, 8, 64};
+
+struct RoutingCase {
+    int names;     // in the registry
+    int handlers;  // on the route
+};
+
+constexpr int kBaseNames = 20;
+constexpr int kScaleNames = 1000;
+const RoutingCase kCases[] = {{kBaseNames, 1},  {kBaseNames, 8},   {kBaseNames, 64},
+                              {kScaleNames, 1}, {kScaleNames, 64}, {kScaleNames, 1024}};
+
+constexpr int RegisteredCount(int names) { return names - names / 5; }
+constexpr int SubPluginCount(int names) { return names / 5; }
 
 std::string NumberedName(const char* prefix, int number) {
     char name[64];
@@ -51,24 +72,29 @@ int UIDATA_CALL CountCall(void* context, const char* /*pluginName*/, CUIData* /*
 
 int UIDATA_CALL IgnoreData(const char* /*pluginName*/, CUIData* /*data*/) { return 0; }
 
-// One context per registered plug-in; a route entry's context is
-// contexts[entry % kRegisteredPlugins].
+// One context per registered plug-in; entry i of a route of registered
+// plug-ins has contexts[i % registered].
 std::vector<CallSink>& Contexts() {
-    static std::vector<CallSink> contexts(kRegisteredPlugins);
+    static std::vector<CallSink> contexts(RegisteredCount(kScaleNames));
     return contexts;
+}
+
+CallSink* ContextOfEntry(const RoutingCase& routing, int entry) {
+    return &Contexts()[static_cast<size_t>(entry % RegisteredCount(routing.names))];
 }
 
 // A host whose registry is filled as configuration, registration,
 // subscription and route building fill it; the routed method's route then
-// gets `handlerCount` entries.
+// gets the case's number of entries.
 class BenchHost : public CPluginBase {
 public:
-    explicit BenchHost(int handlerCount) {
+    explicit BenchHost(const RoutingCase& routing) {
+        const int registered = RegisteredCount(routing.names);
         const PluginHandlerFunc handler = &CountCall;
-        for (int i = 0; i < kRegisteredPlugins; ++i) m_mapPluginContext[RegisteredName(i)] = nullptr;
-        for (int i = 0; i < kSubPlugins; ++i) m_mapSubPluginHandler[SubPluginName(i)] = &IgnoreData;
-        for (int i = 0; i < kRegisteredPlugins; ++i) {
-            RegisterPlugin(RegisteredName(i), handler, &Contexts()[i]);
+        for (int i = 0; i < registered; ++i) m_mapPluginContext[RegisteredName(i)] = nullptr;
+        for (int i = 0; i < SubPluginCount(routing.names); ++i) m_mapSubPluginHandler[SubPluginName(i)] = &IgnoreData;
+        for (int i = 0; i < registered; ++i) {
+            RegisterPlugin(RegisteredName(i), handler, ContextOfEntry(routing, i));
             std::set<std::string> methods{"quote-update", "order-update"};
             SubscribeMethods(methods, RegisteredName(i));
             m_mapPluginOrder[i] = RegisteredName(i);
@@ -76,17 +102,23 @@ public:
         BuildMethodRoutes();
         std::vector<std::string>& route = m_mapMethodRoutes[kRoutedMethod];
         route.clear();
-        for (int i = 0; i < handlerCount; ++i) route.push_back(RegisteredName(i % kRegisteredPlugins));
+        for (int i = 0; i < routing.handlers; ++i) route.push_back(RegisteredName(i % registered));
     }
 
     std::string GetPluginName() override { return "uidata_plugin_bench_host"; }
 
-    // The registry's maps, copied, for the data-model floor.
+    // The registry's maps, for the data-model floor.
     const std::map<std::string, PluginDataFunc>& SubPluginHandlers() const { return m_mapSubPluginHandler; }
     const std::map<std::string, PluginHandlerFunc>& PluginHandlers() const { return m_mapPluginHandler; }
     const std::map<std::string, void*>& PluginContexts() const { return m_mapPluginContext; }
     const std::map<std::string, std::vector<std::string>>& MethodRoutes() const { return m_mapMethodRoutes; }
 };
+
+// The case's host, shared by its contenders.
+BenchHost& HostOf(const RoutingCase& routing) {
+    return *bench::MadeOnce(std::make_pair(routing.names, routing.handlers),
+                            [&routing] { return std::make_unique<BenchHost>(routing); });
+}
 
 // A request as the host sends one: the method and a few other keys.
 void FillRequest(CUIData& request) {
@@ -108,24 +140,24 @@ std::size_t CallsSoFar() {
     return calls;
 }
 
-void RouteOurs(benchmark::State& state, int handlerCount) {
-    BenchHost host(handlerCount);
+void RouteOurs(benchmark::State& state, const RoutingCase& routing) {
+    BenchHost& host = HostOf(routing);
     CUIData request;
     FillRequest(request);
     // The first request also shows that the route reaches every handler.
     const std::size_t callsBefore = CallsSoFar();
     host.HandleRequest(&request);
-    if (CallsSoFar() - callsBefore != static_cast<std::size_t>(handlerCount))
+    if (CallsSoFar() - callsBefore != static_cast<std::size_t>(routing.handlers))
         state.SkipWithError("the request did not reach every handler");
     const std::size_t before = bench::AllocationCount();
     for (auto _ : state) host.HandleRequest(&request);
     ReportAllocations(state, before);
 }
 
-void RouteFunctionPointers(benchmark::State& state, int handlerCount) {
-    std::vector<PluginHandlerFunc> handlers(static_cast<size_t>(handlerCount), &CountCall);
+void RouteFunctionPointers(benchmark::State& state, const RoutingCase& routing) {
+    std::vector<PluginHandlerFunc> handlers(static_cast<size_t>(routing.handlers), &CountCall);
     std::vector<void*> contexts;
-    for (int i = 0; i < handlerCount; ++i) contexts.push_back(&Contexts()[i % kRegisteredPlugins]);
+    for (int i = 0; i < routing.handlers; ++i) contexts.push_back(ContextOfEntry(routing, i));
     benchmark::DoNotOptimize(handlers.data());
     CUIData request;
     const std::size_t before = bench::AllocationCount();
@@ -134,45 +166,71 @@ void RouteFunctionPointers(benchmark::State& state, int handlerCount) {
     ReportAllocations(state, before);
 }
 
-// The data-model floor: the finds the delivery rule needs, nothing else.
+// The data-model floor: the finds the delivery rule needs, nothing else, in
+// the host's own maps.
 struct RegistryMaps {
-    std::map<std::string, PluginDataFunc> subPlugins;
-    std::map<std::string, PluginHandlerFunc> handlers;
-    std::map<std::string, void*> contexts;
-    std::map<std::string, std::vector<std::string>> routes;
+    const std::map<std::string, PluginDataFunc>& subPlugins;
+    const std::map<std::string, PluginHandlerFunc>& handlers;
+    const std::map<std::string, void*>& contexts;
+    const std::map<std::string, std::vector<std::string>>& routes;
 
-    void Deliver(const std::string& name, CUIData* data) const {
+    explicit RegistryMaps(const BenchHost& host)
+        : subPlugins(host.SubPluginHandlers()),
+          handlers(host.PluginHandlers()),
+          contexts(host.PluginContexts()),
+          routes(host.MethodRoutes()) {}
+
+    bool Deliver(const std::string& name, CUIData* data) const {
         const auto subPlugin = subPlugins.find(name);
         if (subPlugin != subPlugins.end()) {
             subPlugin->second(name.c_str(), data);
-            return;
+            return true;
         }
         const auto handler = handlers.find(name);
-        if (handler == handlers.end()) return;
+        if (handler == handlers.end()) return false;
         const auto context = contexts.find(name);
-        if (context == contexts.end()) return;
+        if (context == contexts.end()) return false;
         handler->second(context->second, name.c_str(), data);
+        return true;
+    }
+
+    void DeliverAlong(const std::string& method, CUIData* data) const {
+        const auto route = routes.find(method);
+        if (route == routes.end()) return;
+        for (const std::string& name : route->second) Deliver(name, data);
     }
 };
 
-void RouteDataModel(benchmark::State& state, int handlerCount) {
-    const BenchHost host(handlerCount);
-    const RegistryMaps maps{host.SubPluginHandlers(), host.PluginHandlers(), host.PluginContexts(),
-                            host.MethodRoutes()};
+// The method comes as a string ready to use, not from the request.
+void RouteDataModel(benchmark::State& state, const RoutingCase& routing) {
+    const RegistryMaps maps(HostOf(routing));
     const std::string method = kRoutedMethod;
     CUIData request;
     const std::size_t before = bench::AllocationCount();
+    for (auto _ : state) maps.DeliverAlong(method, &request);
+    ReportAllocations(state, before);
+}
+
+// The whole of a request's work: both keys read from the bag before any
+// delivery, the named plug-in tried first, then the method's route.
+void RouteDataModelWithKeys(benchmark::State& state, const RoutingCase& routing) {
+    const RegistryMaps maps(HostOf(routing));
+    CUIData request;
+    FillRequest(request);
+    const std::size_t before = bench::AllocationCount();
     for (auto _ : state) {
-        const auto route = maps.routes.find(method);
-        for (const std::string& name : route->second) maps.Deliver(name, &request);
+        const std::string specified = request.GetDataString(uidata::kSpecifyPlugin);
+        const std::string method = request.GetDataString(uidata::kCallMethod);
+        if (!specified.empty() && maps.Deliver(specified, &request)) continue;
+        maps.DeliverAlong(method, &request);
     }
     ReportAllocations(state, before);
 }
 
-void RouteSignals2(benchmark::State& state, int handlerCount) {
+void RouteSignals2(benchmark::State& state, const RoutingCase& routing) {
     boost::signals2::signal<void(CUIData*)> signal;
-    for (int i = 0; i < handlerCount; ++i) {
-        CallSink* context = &Contexts()[i % kRegisteredPlugins];
+    for (int i = 0; i < routing.handlers; ++i) {
+        CallSink* context = ContextOfEntry(routing, i);
         signal.connect([context](CUIData* data) { CountCall(context, nullptr, data); });
     }
     CUIData request;
@@ -189,18 +247,24 @@ namespace bench {
 void RegisterRoutingBenchmarks() {
     const struct {
         const char* contender;
-        void (*run)(benchmark::State&, int);
+        void (*run)(benchmark::State&, const RoutingCase&);
+        bool atScale;
     } contenders[] = {
-        {"ours", &RouteOurs},
-        {"floor-loop", &RouteFunctionPointers},
-        {"floor-model", &RouteDataModel},
-        {"peer-signals2", &RouteSignals2},
+        {"ours", &RouteOurs, true},
+        {"floor-loop", &RouteFunctionPointers, true},
+        {"floor-model", &RouteDataModel, true},
+        {"floor-model-keys", &RouteDataModelWithKeys, true},
+        {"peer-signals2", &RouteSignals2, false},
     };
-    for (const int handlerCount : kHandlerCounts)
+    for (const RoutingCase& routing : kCases)
         for (const auto& contender : contenders) {
-            const std::string name = "route/" + std::to_string(handlerCount) + "/" + contender.contender;
-            benchmark::RegisterBenchmark(name.c_str(), contender.run, handlerCount);
+            if (routing.names != kBaseNames && !contender.atScale) continue;
+            const std::string name = "route/" + std::to_string(routing.names) + "/" +
+                                     std::to_string(routing.handlers) + "/" + contender.contender;
+            benchmark::RegisterBenchmark(name.c_str(), contender.run, routing);
         }
+    // The registries, now, while the heap is fresh (bench/MadeOnce.h).
+    for (const RoutingCase& routing : kCases) HostOf(routing);
 }
 
 }  // namespace bench

@@ -1,9 +1,18 @@
 // CallScriptFunction on a configuration script of 100 lines, and the
-// manager's whole construction for configurations of 10 to 1,000 plug-ins,
-// each next to Lua's own work, which a fresh state per call makes the floor:
-// new state, standard libraries, load and run the file, call the function,
-// close; for the manager that three times, plus one module load (and its
-// createsubplugin call) per custom plug-in.
+// manager's whole construction for configurations of 10 to 10,000 plug-ins,
+// each next to two floors.
+//
+// Lua's own work, which a fresh state per call makes the least any call
+// costs: new state, standard libraries, load and run the file, call the
+// function, close; for the manager that three times, plus one module load
+// (and its createsubplugin call) per custom plug-in.
+//
+// The data model's work on top of it: for the call, building the result's
+// Json::Value (from C data, members in the order lua_next yields them); for
+// the manager, per list also the member map that CJsonObject::GetAllJsonObject
+// fills, each member's text as CJsonObject::GetValue gives it (key and format
+// by value, numbers printed with the loaders' format), and the registry maps
+// filled in the order the names come.
 //
 // A configuration of P plug-ins has P/5 custom plug-ins (all served by the
 // bench's own module) and P - P/5 default plug-ins, all enabled, all in the
@@ -15,9 +24,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <lua.hpp>
 
@@ -30,7 +43,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kCallScriptPlugins = 44;
-const int kManagerPlugins[] = {10, 50, 100, 1000};
+const int kManagerPlugins[] = {10, 50, 100, 1000, 10000};
 
 const char* const kConfigFunctions[] = {"GetDefaultPlugins", "GetCustomPlugins", "SetPluginsOrder"};
 
@@ -95,16 +108,54 @@ bool CallInFreshState(const char* path, const char* function) {
     return status == 0;
 }
 
-// The system's work for one custom plug-in; false when the module fails.
-bool LoadModuleFloor(const char* path) {
+// The system's work for one custom plug-in: the handler that the module's
+// createsubplugin writes, or null when the module fails.
+PluginDataFunc LoadModuleFloor(const char* path) {
     void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     const auto create =
         reinterpret_cast<CreateSubPluginFunc>(module != nullptr ? dlsym(module, "createsubplugin") : nullptr);
-    if (create == nullptr) return false;
+    if (create == nullptr) return nullptr;
     PluginDataFunc handler = nullptr;
     create("uidata_plugin_custom_panel", nullptr, &handler);
-    benchmark::DoNotOptimize(handler);
-    return true;
+    return handler;
+}
+
+// One entry of a function's result table.
+struct ResultEntry {
+    std::string name;
+    Json::Value value;
+};
+
+// The result of `function` in `path` as C data, entries in the order lua_next
+// yields them; empty when the call fails. Read once, outside the timed part.
+std::vector<ResultEntry> ResultEntries(const char* path, const char* function) {
+    std::vector<ResultEntry> entries;
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    int status = luaL_dofile(L, path);
+    if (status == 0) {
+        lua_getfield(L, LUA_GLOBALSINDEX, function);  /* the function */
+        status = lua_pcall(L, 0, 1, 0);  /* its result replaces it */
+    }
+    if (status == 0 && lua_istable(L, -1)) {
+        lua_pushnil(L);  /* first key */
+        while (lua_next(L, -2) != 0) {  /* key at -2, value at -1 */
+            Json::Value value;
+            if (lua_isboolean(L, -1)) value = lua_toboolean(L, -1) != 0;
+            else if (lua_type(L, -1) == LUA_TNUMBER) value = lua_tonumber(L, -1);
+            else value = lua_tostring(L, -1);
+            if (lua_type(L, -2) == LUA_TSTRING) entries.push_back({lua_tostring(L, -2), value});
+            lua_pop(L, 1);  /* the value; the key stays for lua_next */
+        }
+    }
+    lua_close(L);
+    return entries;
+}
+
+Json::Value BuildResult(const std::vector<ResultEntry>& entries) {
+    Json::Value result(Json::objectValue);
+    for (const ResultEntry& entry : entries) result[entry.name] = entry.value;
+    return result;
 }
 
 void CallScriptOurs(benchmark::State& state) {
@@ -125,6 +176,20 @@ void CallScriptFloor(benchmark::State& state) {
     WriteFile(path, ConfigurationScript(kCallScriptPlugins));
     for (auto _ : state)
         if (!CallInFreshState(path.c_str(), kConfigFunctions[0])) state.SkipWithError("the script call failed");
+    fs::remove_all(path.parent_path());
+}
+
+void CallScriptFloorWithResult(benchmark::State& state) {
+    const fs::path path = CallScriptPath();
+    WriteFile(path, ConfigurationScript(kCallScriptPlugins));
+    const std::vector<ResultEntry> entries = ResultEntries(path.c_str(), kConfigFunctions[0]);
+    if (entries.size() != static_cast<size_t>(CountsFor(kCallScriptPlugins).defaults))
+        state.SkipWithError("the script's result is not the list of default plug-ins");
+    for (auto _ : state) {
+        if (!CallInFreshState(path.c_str(), kConfigFunctions[0])) state.SkipWithError("the script call failed");
+        Json::Value result = BuildResult(entries);
+        benchmark::DoNotOptimize(result);
+    }
     fs::remove_all(path.parent_path());
 }
 
@@ -154,8 +219,102 @@ void ConstructManagerFloor(benchmark::State& state, int plugins) {
     for (auto _ : state) {
         bool ok = true;
         for (const char* function : kConfigFunctions) ok = CallInFreshState(path.c_str(), function) && ok;
-        for (int i = 0; i < customs; ++i) ok = LoadModuleFloor(UIDATA_BENCH_SUBPLUGIN) && ok;
+        for (int i = 0; i < customs; ++i) ok = LoadModuleFloor(UIDATA_BENCH_SUBPLUGIN) != nullptr && ok;
         if (!ok) state.SkipWithError("the configuration or the module failed");
+    }
+}
+
+constexpr char kNumberFormat[] = "%.3lf";  // the loaders' format for numbers
+
+// A member's text as CJsonObject::GetValue gives it, taking the key and the
+// format by value as it does.
+std::string MemberText(const Json::Value& list, std::string key, std::string format) {
+    const Json::Value* member = list.find(key.data(), key.data() + key.size());
+    if (member == nullptr) return std::string();
+    if (member->isString()) return member->asString();
+    if (member->isBool()) return member->asBool() ? "true" : "false";
+    char text[64];
+    const int length = std::snprintf(text, sizeof text, format.c_str(), member->asDouble());
+    return std::string(text, static_cast<size_t>(length));
+}
+
+// Calls `visit(name, text)` for each member of `list` in ascending order, by
+// way of the member map that CJsonObject::GetAllJsonObject fills.
+template <typename Visit>
+void VisitMembers(const Json::Value& list, Visit visit) {
+    std::map<std::string, const Json::Value*> members;
+    for (auto it = list.begin(), end = list.end(); it != end; ++it)
+        members.emplace_hint(members.end(), it.name(), &*it);
+    for (const auto& member : members) visit(member.first, MemberText(list, member.first, kNumberFormat));
+}
+
+// Membership tests for names asked in ascending order: one walk over the
+// sorted map instead of a search per name.
+template <typename Map>
+class AscendingLookup {
+public:
+    explicit AscendingLookup(const Map& map) : m_next(map.begin()), m_end(map.end()) {}
+
+    bool Contains(const std::string& name) {
+        while (m_next != m_end && m_next->first < name) ++m_next;
+        return m_next != m_end && m_next->first == name;
+    }
+
+private:
+    typename Map::const_iterator m_next;
+    typename Map::const_iterator m_end;
+};
+
+// The registry maps of the data-model floor.
+struct FloorRegistry {
+    std::map<std::string, void*> contexts;
+    std::map<std::string, std::string> customs;
+    std::map<std::string, PluginDataFunc> subPlugins;
+    std::map<int, std::string> order;
+
+    void Fill(const Json::Value (&lists)[3]) {
+        VisitMembers(lists[0], [this](const std::string& name, const std::string& text) {
+            if (text == "true") contexts.emplace_hint(contexts.end(), name, nullptr);
+        });
+        VisitMembers(lists[1], [this](const std::string& name, std::string text) {
+            const auto custom = customs.emplace_hint(customs.end(), name, std::move(text));
+            if (const PluginDataFunc handler = LoadModuleFloor(custom->second.c_str()))
+                subPlugins.emplace_hint(subPlugins.end(), name, handler);
+        });
+        AscendingLookup<std::map<std::string, void*>> enabled(contexts);
+        AscendingLookup<std::map<std::string, std::string>> custom(customs);
+        VisitMembers(lists[2], [&](const std::string& name, const std::string& text) {
+            if (enabled.Contains(name) || custom.Contains(name))
+                order[static_cast<int>(std::strtol(text.c_str(), nullptr, 10))] = name;
+        });
+    }
+};
+
+// Lua's work and the data model's: the three calls, their results built, and
+// the registry filled from them.
+void ConstructManagerModelFloor(benchmark::State& state, int plugins) {
+    const fs::path path = ManagerConfigurationPath();
+    WriteFile(path, ConfigurationScript(plugins));
+    std::vector<ResultEntry> entries[3];
+    for (int i = 0; i < 3; ++i) entries[i] = ResultEntries(path.c_str(), kConfigFunctions[i]);
+    const auto fill = [&path, &entries](FloorRegistry& registry) {
+        bool ok = true;
+        Json::Value lists[3];
+        for (int i = 0; i < 3; ++i) {
+            ok = CallInFreshState(path.c_str(), kConfigFunctions[i]) && ok;
+            lists[i] = BuildResult(entries[i]);
+        }
+        registry.Fill(lists);
+        return ok;
+    };
+    FloorRegistry probe;
+    if (!fill(probe) || probe.order.size() != static_cast<size_t>(plugins) ||
+        probe.subPlugins.size() != static_cast<size_t>(CountsFor(plugins).customs))
+        state.SkipWithError("the floor did not read the configuration");
+    for (auto _ : state) {
+        FloorRegistry registry;
+        if (!fill(registry)) state.SkipWithError("the configuration failed");
+        benchmark::DoNotOptimize(&registry);
     }
 }
 
@@ -166,11 +325,15 @@ namespace bench {
 void RegisterScriptCallBenchmarks() {
     benchmark::RegisterBenchmark("call/100-lines/ours", &CallScriptOurs)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("call/100-lines/floor", &CallScriptFloor)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("call/100-lines/floor-json", &CallScriptFloorWithResult)
+        ->Unit(benchmark::kMicrosecond);
     for (const int plugins : kManagerPlugins) {
         const std::string prefix = "manager/" + std::to_string(plugins) + "/";
         benchmark::RegisterBenchmark((prefix + "ours").c_str(), &ConstructManagerOurs, plugins)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((prefix + "floor").c_str(), &ConstructManagerFloor, plugins)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((prefix + "floor-model").c_str(), &ConstructManagerModelFloor, plugins)
             ->Unit(benchmark::kMicrosecond);
     }
 }

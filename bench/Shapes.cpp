@@ -1,19 +1,35 @@
 #include "bench/Shapes.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <utility>
 
 #include <lua.hpp>
 
+#include "bench/MadeOnce.h"
+
 namespace bench {
 namespace {
 
-constexpr int kArrayLength = 100000;
-constexpr int kObjectMembers = 10000;
-constexpr int kTreeDepth = 6;
-constexpr int kTreeFanout = 6;
+struct Dimensions {
+    int arrayLength;
+    int objectMembers;
+    const char* memberFormat;
+    int treeDepth;
+    int treeFanout;
+};
+
+// With UIDATA_BENCH_QUICK set (the test suite's one brief run, which shows
+// only that every benchmark still works) the shapes at scale are made at the
+// base sizes.
+const Dimensions& DimensionsOf(ShapeSize size) {
+    static const Dimensions base{100000, 10000, "instrument_%05d", 6, 6};
+    static const Dimensions million{1000000, 1000000, "instrument_%06d", 6, 10};
+    static const bool quick = std::getenv("UIDATA_BENCH_QUICK") != nullptr;
+    return size == ShapeSize::Base || quick ? base : million;
+}
 
 std::vector<std::string> Names(const char* format, int count) {
     std::vector<std::string> names;
@@ -25,26 +41,26 @@ std::vector<std::string> Names(const char* format, int count) {
     return names;
 }
 
-const std::vector<std::string>& MemberNames() {
-    static const std::vector<std::string> names = Names("instrument_%05d", kObjectMembers);
-    return names;
+// The member names of the object and of the tree's nodes, made on first use
+// and kept: the shapes point into them.
+const std::vector<std::string>& ShapeNames(const Shape& shape) {
+    return MadeOnce(KeyOf(shape), [&shape] {
+        const Dimensions& size = DimensionsOf(shape.size);
+        return shape.kind == ShapeKind::Tree ? Names("child_%d", size.treeFanout)
+                                             : Names(size.memberFormat, size.objectMembers);
+    });
 }
 
-const std::vector<std::string>& ChildNames() {
-    static const std::vector<std::string> names = Names("child_%d", kTreeFanout);
-    return names;
-}
-
-CNode MakeArray() {
+CNode MakeArray(const Dimensions& size) {
     CNode array;
-    for (int i = 0; i < kArrayLength; ++i) array.numbers.push_back(100.0 + 0.25 * i);
+    for (int i = 0; i < size.arrayLength; ++i) array.numbers.push_back(100.0 + 0.25 * i);
     return array;
 }
 
-CNode MakeObject() {
+CNode MakeObject(const std::vector<std::string>& names) {
     CNode object;
     object.isObject = true;
-    for (const std::string& name : MemberNames()) {
+    for (const std::string& name : names) {
         object.names.push_back(&name);
         object.numbers.push_back(0.5 * static_cast<double>(object.numbers.size()));
     }
@@ -52,23 +68,23 @@ CNode MakeObject() {
 }
 
 // The leaves count up from `leaf`, so that every leaf differs.
-CNode MakeTree(int depth, double& leaf) {
+CNode MakeTree(const std::vector<std::string>& names, int levelsBelow, double& leaf) {
     CNode node;
     node.isObject = true;
-    for (const std::string& name : ChildNames()) {
+    for (const std::string& name : names) {
         node.names.push_back(&name);
-        if (depth == kTreeDepth) node.numbers.push_back(leaf++);
-        else node.children.push_back(MakeTree(depth + 1, leaf));
+        if (levelsBelow == 0) node.numbers.push_back(leaf++);
+        else node.children.push_back(MakeTree(names, levelsBelow - 1, leaf));
     }
     return node;
 }
 
-CNode MakeShape(ShapeKind kind) {
+CNode MakeShape(const Shape& shape) {
     double leaf = 0;
-    switch (kind) {
-        case ShapeKind::Array: return MakeArray();
-        case ShapeKind::Object: return MakeObject();
-        case ShapeKind::Tree: return MakeTree(1, leaf);
+    switch (shape.kind) {
+        case ShapeKind::Array: return MakeArray(DimensionsOf(shape.size));
+        case ShapeKind::Object: return MakeObject(ShapeNames(shape));
+        case ShapeKind::Tree: return MakeTree(ShapeNames(shape), DimensionsOf(shape.size).treeDepth - 1, leaf);
     }
     throw std::logic_error("unknown shape");
 }
@@ -107,21 +123,27 @@ double Traverse(lua_State* L, int index) {
 
 const std::vector<Shape>& Shapes() {
     static const std::vector<Shape> shapes{
-        {ShapeKind::Array, "array"}, {ShapeKind::Object, "object"}, {ShapeKind::Tree, "tree"}};
+        {ShapeKind::Array, ShapeSize::Base, "array"},
+        {ShapeKind::Object, ShapeSize::Base, "object"},
+        {ShapeKind::Tree, ShapeSize::Base, "tree"},
+        {ShapeKind::Array, ShapeSize::Million, "array-1M"},
+        {ShapeKind::Object, ShapeSize::Million, "object-1M"},
+        {ShapeKind::Tree, ShapeSize::Million, "tree-1M"},
+    };
     return shapes;
 }
 
-const CNode& ShapeData(ShapeKind kind) {
-    static const CNode array = MakeShape(ShapeKind::Array);
-    static const CNode object = MakeShape(ShapeKind::Object);
-    static const CNode tree = MakeShape(ShapeKind::Tree);
-    return kind == ShapeKind::Array ? array : kind == ShapeKind::Object ? object : tree;
+const CNode& ShapeData(const Shape& shape) {
+    return MadeOnce(KeyOf(shape), [&shape] { return MakeShape(shape); });
 }
 
-CNode InTraversalOrder(lua_State* L, int index, ShapeKind kind) {
+const Json::Value& ShapeJson(const Shape& shape) {
+    return MadeOnce(KeyOf(shape), [&shape] { return BuildJson(ShapeData(shape)); });
+}
+
+CNode InTraversalOrder(lua_State* L, int index, const Shape& shape) {
     NameIndex names;
-    for (const std::string& name : kind == ShapeKind::Tree ? ChildNames() : MemberNames())
-        names.emplace(name, &name);
+    for (const std::string& name : ShapeNames(shape)) names.emplace_hint(names.end(), name, &name);
     return ReadNode(L, index, names);
 }
 
@@ -149,5 +171,21 @@ void PushLuaTable(lua_State* L, const CNode& node) {
 }
 
 double TraverseLuaTable(lua_State* L, int index) { return Traverse(L, index); }
+
+double TraverseJson(const Json::Value& value) {
+    const bool object = value.isObject();
+    double sum = 0;
+    // end() is taken once: jsoncpp builds a new iterator on every call.
+    for (auto it = value.begin(), end = value.end(); it != end; ++it) {
+        if (object) {
+            const char* nameEnd = nullptr;
+            sum += static_cast<double>(*it.memberName(&nameEnd));
+        }
+        const Json::Value& element = *it;
+        const Json::ValueType type = element.type();
+        sum += type == Json::objectValue || type == Json::arrayValue ? TraverseJson(element) : element.asDouble();
+    }
+    return sum;
+}
 
 }  // namespace bench

@@ -1,15 +1,19 @@
 #ifndef UIDATA_BENCH_SHAPES_H
 #define UIDATA_BENCH_SHAPES_H
 
-// The three value shapes of the conversion benchmarks, held as plain C data
-// and made from it in each form the contenders start from or produce: a Lua
+// The value shapes of the conversion benchmarks, held as plain C data and
+// made from it in each form the contenders start from or produce: a Lua
 // table, a Json::Value (and, through cjson, JSON text).
 //
-// - array: 100,000 numbers;
-// - object: 10,000 members with 16-character names, numbers as values;
-// - tree: objects nested 6 deep with 6 members each, numbers at the leaves.
+// Each shape comes in two sizes:
+// - array: 100,000 numbers; at scale 1,000,000;
+// - object: 10,000 members with 16-character names, numbers as values; at
+//   scale 1,000,000 members with 17-character names;
+// - tree: objects nested 6 deep with 6 members each, numbers at the leaves;
+//   at scale 10 members each, 1,000,000 leaves.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <json/value.h>
@@ -19,12 +23,15 @@ struct lua_State;
 namespace bench {
 
 enum class ShapeKind { Array, Object, Tree };
+enum class ShapeSize { Base, Million };
 
 struct Shape {
     ShapeKind kind;
-    const char* name;
+    ShapeSize size;
+    const char* name;  // "array", ..., and "array-1M", ... at scale
 };
 
+// Every shape, the base sizes first.
 const std::vector<Shape>& Shapes();
 
 // A container as C data: its entries in a fixed order, either all numbers or
@@ -36,13 +43,18 @@ struct CNode {
     std::vector<CNode> children;
 };
 
-// The shape with its entries in natural order (ascending names, indices).
-const CNode& ShapeData(ShapeKind kind);
+// Tells the shapes apart, for bench::MadeOnce.
+inline std::pair<ShapeKind, ShapeSize> KeyOf(const Shape& shape) { return {shape.kind, shape.size}; }
+
+// The shape with its entries in natural order (ascending names, indices), and
+// the same as a Json::Value; both made once (bench/MadeOnce.h).
+const CNode& ShapeData(const Shape& shape);
+const Json::Value& ShapeJson(const Shape& shape);
 
 // The shape's Lua table at `index` (absolute) read back into C data, entries
 // in the order lua_next yields them, which is the order in which any
 // conversion of the table meets them.
-CNode InTraversalOrder(lua_State* L, int index, ShapeKind kind);
+CNode InTraversalOrder(lua_State* L, int index, const Shape& shape);
 
 Json::Value BuildJson(const CNode& node);
 
@@ -52,6 +64,11 @@ void PushLuaTable(lua_State* L, const CNode& node);
 // Walks the Lua table at `index` (absolute) as a conversion must, reading
 // every key and value and building nothing; returns a sum to keep the reads.
 double TraverseLuaTable(lua_State* L, int index);
+
+// Walks `value` as a conversion to Lua must, reading the type and number of
+// every element and the name of every member, and building nothing; returns
+// a sum to keep the reads.
+double TraverseJson(const Json::Value& value);
 
 }  // namespace bench
 

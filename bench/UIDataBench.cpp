@@ -1,7 +1,9 @@
 // CUIData's SetData, GetDataString and GetDataShared next to the same
-// operations on a plain std::map keyed by std::string. Every iteration works
-// on the next of a request's 16 keys, the values a mix of short and long
-// strings. GetDataShared's plain-map counterpart hands out a shared_ptr
+// operations on SharedMapBag (bench/SharedMapBag.h: the same data model, a
+// map behind a shared pointer in a library of its own; the floor), and on a
+// plain std::map keyed by std::string in the bench itself. Every iteration
+// works on the next of a request's 16 keys, the values a mix of short and
+// long strings. GetDataShared's plain-map counterpart hands out a shared_ptr
 // stored under the key, since sharing, not copying, is what it does.
 
 #include <benchmark/benchmark.h>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "bench/Benchmarks.h"
+#include "bench/SharedMapBag.h"
 #include "host/UIData.h"
 
 namespace {
@@ -59,10 +62,12 @@ const Strings& Data() {
     return strings;
 }
 
-// A bag and a plain map with the same entries, four of them nested bags.
+// A bag (CUIData or SharedMapBag) with the request's entries and four nested
+// bags; FilledMap below holds the same strings.
+template <typename Bag>
 struct FilledBag {
-    CUIData bag;
-    CUIData nested[kSharedCount];
+    Bag bag;
+    Bag nested[kSharedCount];
     FilledBag() {
         for (size_t i = 0; i < kEntryCount; ++i) bag.SetData(Data().keys[i], Data().values[i]);
         for (size_t i = 0; i < kSharedCount; ++i) bag.SetDataShared(Data().sharedKeys[i], nested[i]);
@@ -78,8 +83,9 @@ PlainMap FilledMap() {
     return map;
 }
 
-void SetDataOurs(benchmark::State& state) {
-    FilledBag filled;
+template <typename Bag>
+void SetDataBag(benchmark::State& state) {
+    FilledBag<Bag> filled;
     size_t i = 0;
     for (auto _ : state) {
         filled.bag.SetData(Data().keys[i], Data().values[i]);
@@ -97,8 +103,9 @@ void SetDataMap(benchmark::State& state) {
     benchmark::DoNotOptimize(map);
 }
 
-void GetDataStringOurs(benchmark::State& state) {
-    const FilledBag filled;
+template <typename Bag>
+void GetDataStringBag(benchmark::State& state) {
+    const FilledBag<Bag> filled;
     size_t i = 0;
     for (auto _ : state) {
         std::string value = filled.bag.GetDataString(Data().keys[i]);
@@ -118,9 +125,10 @@ void GetDataStringMap(benchmark::State& state) {
     }
 }
 
-void GetDataSharedOurs(benchmark::State& state) {
-    const FilledBag filled;
-    CUIData out;
+template <typename Bag>
+void GetDataSharedBag(benchmark::State& state) {
+    const FilledBag<Bag> filled;
+    Bag out;
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(filled.bag.GetDataShared(Data().sharedKeys[i], out));
@@ -147,11 +155,14 @@ void GetDataSharedMap(benchmark::State& state) {
 namespace bench {
 
 void RegisterUIDataBenchmarks() {
-    benchmark::RegisterBenchmark("uidata/SetData/ours", &SetDataOurs);
+    benchmark::RegisterBenchmark("uidata/SetData/ours", &SetDataBag<CUIData>);
+    benchmark::RegisterBenchmark("uidata/SetData/floor-shared", &SetDataBag<SharedMapBag>);
     benchmark::RegisterBenchmark("uidata/SetData/floor-map", &SetDataMap);
-    benchmark::RegisterBenchmark("uidata/GetDataString/ours", &GetDataStringOurs);
+    benchmark::RegisterBenchmark("uidata/GetDataString/ours", &GetDataStringBag<CUIData>);
+    benchmark::RegisterBenchmark("uidata/GetDataString/floor-shared", &GetDataStringBag<SharedMapBag>);
     benchmark::RegisterBenchmark("uidata/GetDataString/floor-map", &GetDataStringMap);
-    benchmark::RegisterBenchmark("uidata/GetDataShared/ours", &GetDataSharedOurs);
+    benchmark::RegisterBenchmark("uidata/GetDataShared/ours", &GetDataSharedBag<CUIData>);
+    benchmark::RegisterBenchmark("uidata/GetDataShared/floor-shared", &GetDataSharedBag<SharedMapBag>);
     benchmark::RegisterBenchmark("uidata/GetDataShared/floor-map", &GetDataSharedMap);
 }
 

@@ -1,21 +1,68 @@
 #!/usr/bin/env bash
-# Builds the benchmarks with optimisation (build/bench, Release), runs every
-# benchmark with repetitions, interleaved at random so that a drift of the
-# machine spreads over all contenders, and prints the table of medians and
-# ratios against the goals. UIDATA_BENCH_REPETITIONS sets the repetitions
-# (10, of at least 0.2 s each: many short ones resist a machine's drift
-# better than a few long ones).
+# Builds the benchmarks with optimisation, runs them in separate processes and
+# prints the tables: times, and every ratio as its median over the runs with
+# the range, "1.05 (1.02-1.09)". A goal holds only when its whole range does.
+#
+# Code layout alone moves some figures by up to 20%: where a hot function
+# falls against the cache lines. So besides build/bench there are four
+# layout builds of the same code: three whose bench binary has its code 16,
+# 32 and 48 bytes further on (UIDATA_BENCH_CODE_OFFSET), which puts every
+# function of the framework and of the bench at each 16-byte place of a cache
+# line, and one where every function has a section of its own and the linker
+# orders them by name, which moves norvane_base's functions too. Routing and
+# CUIData, the figures that layout moves, run in every build; the rest in
+# build/bench only. The layout builds' runs come between those of build/bench.
+#
+# UIDATA_BENCH_RUNS: processes of build/bench (3); each layout build runs
+# once. UIDATA_BENCH_REPETITIONS: repetitions of every benchmark per process
+# (5, of at least 0.2 s each, in an order that changes at random, so that a
+# drift of the machine spreads over all contenders). On a shared machine pin
+# it to a few cores, and the builds take as many jobs:
+#   taskset -c 12-14 scripts/bench.sh
 # Installs what is missing.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(uidata_root)
 uidata_require "${UIDATA_BUILD_PACKAGES[@]}"
 
-dir="$root/build/bench"
-cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DUIDATA_BUILD_BENCH=ON >/dev/null
-cmake --build "$dir" -j "$(uidata_jobs)" --target uidata_bench uidata_bench_table >/dev/null
-results="$dir/bench-results.json"
-"$dir/bench/uidata_bench" --benchmark_repetitions="${UIDATA_BENCH_REPETITIONS:-10}" --benchmark_min_time=0.2 \
-  --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
-  --benchmark_out="$results" --benchmark_out_format=json >&2
-"$dir/bench/uidata_bench_table" "$results"
+runs=${UIDATA_BENCH_RUNS:-3}
+repetitions=${UIDATA_BENCH_REPETITIONS:-5}
+main="$root/build/bench"
+
+# build DIR CMAKE-ARGS...: configures and builds the bench binaries in DIR.
+build() {
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DUIDATA_BUILD_BENCH=ON "$@" >/dev/null
+  cmake --build "$dir" -j "$(uidata_jobs)" --target uidata_bench uidata_bench_table >/dev/null
+}
+build "$main" -DUIDATA_BENCH_CODE_OFFSET=0
+layouts=()
+for offset in 16 32 48; do
+  layouts+=("$root/build/bench-offset$offset")
+  build "${layouts[-1]}" -DUIDATA_BENCH_CODE_OFFSET="$offset"
+done
+layouts+=("$root/build/bench-sorted")
+build "${layouts[-1]}" -DCMAKE_CXX_FLAGS=-ffunction-sections -DCMAKE_EXE_LINKER_FLAGS=-Wl,--sort-section=name \
+  -DCMAKE_SHARED_LINKER_FLAGS=-Wl,--sort-section=name
+
+results="$main/bench-results"
+rm -rf "$results"
+mkdir -p "$results"
+# measure NAME DIR BENCHMARK-ARGS...: one process of DIR's bench binary; its
+# results go to NAME.json, its console output to NAME.log.
+measure() {
+  local name=$1 dir=$2; shift 2
+  echo "bench: $name ($dir)" >&2
+  "$dir/bench/uidata_bench" --benchmark_repetitions="$repetitions" --benchmark_min_time=0.2 \
+    --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
+    --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" >"$results/$name.log" 2>&1
+}
+for run in $(seq "$runs"); do
+  measure "run$run" "$main"
+  for i in "${!layouts[@]}"; do
+    if [ $((i % runs)) -eq $((run - 1)) ]; then
+      measure "$(basename "${layouts[i]}")" "${layouts[i]}" --benchmark_filter='^(route|uidata)/'
+    fi
+  done
+done
+"$main/bench/uidata_bench_table" "$results"/*.json
