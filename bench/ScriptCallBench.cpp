@@ -35,6 +35,7 @@
 #include <lua.hpp>
 
 #include "bench/Benchmarks.h"
+#include "platform/Platform.h"
 #include "plugin/UidataPluginMgr.h"
 #include "script/ScriptBridge.h"
 
@@ -82,7 +83,7 @@ void WriteFile(const fs::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
 }
 
-fs::path ExecutableDirectory() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+fs::path ExecutableDirectory() { return fs::path(platform::ExecutablePath()).parent_path(); }
 
 // Where the manager reads its configuration: next to the bench executable,
 // which lives in a folder of its own.

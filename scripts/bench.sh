@@ -29,21 +29,16 @@ runs=${UIDATA_BENCH_RUNS:-3}
 repetitions=${UIDATA_BENCH_REPETITIONS:-5}
 main="$root/build/bench"
 
-# build DIR CMAKE-ARGS...: configures and builds the bench binaries in DIR.
+# build PRESET: configures and builds the bench binaries of one preset, in build/PRESET.
 build() {
-  local dir=$1; shift
-  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DUIDATA_BUILD_BENCH=ON "$@" >/dev/null
-  cmake --build "$dir" -j "$(uidata_jobs)" --target uidata_bench uidata_bench_table >/dev/null
+  (cd "$root" && cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$(uidata_jobs)" >/dev/null)
 }
-build "$main" -DUIDATA_BENCH_CODE_OFFSET=0
+build bench
 layouts=()
-for offset in 16 32 48; do
-  layouts+=("$root/build/bench-offset$offset")
-  build "${layouts[-1]}" -DUIDATA_BENCH_CODE_OFFSET="$offset"
+for preset in bench-offset16 bench-offset32 bench-offset48 bench-sorted; do
+  build "$preset"
+  layouts+=("$root/build/$preset")
 done
-layouts+=("$root/build/bench-sorted")
-build "${layouts[-1]}" -DCMAKE_CXX_FLAGS=-ffunction-sections -DCMAKE_EXE_LINKER_FLAGS=-Wl,--sort-section=name \
-  -DCMAKE_SHARED_LINKER_FLAGS=-Wl,--sort-section=name
 
 results="$main/bench-results"
 rm -rf "$results"
