@@ -141,7 +141,7 @@ bool FullScriptPath(const std::string& scriptPath, bool completePath, std::strin
         }
     }
     const std::string relative = completePath ? scriptPath : platform::NativeRelativePath(scriptPath);
-    char buffer[platform::kMaxPath] = {};
+    char buffer[platform::kMaxPath];  // snprintf terminates what it writes
     const int length = completePath
         ? std::snprintf(buffer, sizeof buffer, "%s", relative.c_str())
         : std::snprintf(buffer, sizeof buffer, "%s%c%s", directory.c_str(), platform::kPathSeparator,

@@ -28,12 +28,20 @@ constexpr Withdrawn kWithdrawn[] = {
     {nullptr, "newproxy", kFinalizers},
 };
 
-// Stands in for a withdrawn function; upvalue: its entry (light userdata,
-// which costs a call nothing to make).
+// Stands in for every withdrawn function, one closure for all: making one
+// for each would cost every script call their allocations. The entry is found
+// by the name the function was called by.
 int FailWithdrawn(lua_State* L) {
-    const Withdrawn& entry = *static_cast<const Withdrawn*>(lua_touserdata(L, lua_upvalueindex(1)));
-    return luaL_error(L, "%s%s%s is not available in a configuration script: %s", entry.library ? entry.library : "",
-                      entry.library ? "." : "", entry.name, entry.reason);
+    lua_Debug call;
+    const bool named = lua_getstack(L, 0, &call) != 0 && lua_getinfo(L, "n", &call) != 0 && call.name != nullptr;
+    for (const Withdrawn& entry : kWithdrawn) {
+        if (!named || std::strcmp(call.name, entry.name) != 0) continue;
+        return luaL_error(L, "%s%s%s is not available in a configuration script: %s",
+                          entry.library != nullptr ? entry.library : "", entry.library != nullptr ? "." : "",
+                          entry.name, entry.reason);
+    }
+    return luaL_error(L, "this function is not available in a configuration script: it would end the host "
+                         "process, remove the time limit or reach finalizers");
 }
 
 // os.setlocale without a locale asks, as before. A change would alter the
@@ -62,16 +70,26 @@ void PushLibrary(lua_State* L, const char* library) {
         lua_getfield(L, LUA_GLOBALSINDEX, library);
 }
 
-void Withdraw(lua_State* L, const Withdrawn& entry) {
-    PushLibrary(L, entry.library);  /* the library */
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        return;
+bool SameLibrary(const char* one, const char* other) {
+    return one == other || (one != nullptr && other != nullptr && std::strcmp(one, other) == 0);
+}
+
+// Puts the stand-in in place of every withdrawn function, fetching each
+// library once (the entries come grouped by library).
+void WithdrawAll(lua_State* L) {
+    lua_pushcfunction(L, &FailWithdrawn);  /* the stand-in */
+    const Withdrawn* previous = nullptr;
+    for (const Withdrawn& entry : kWithdrawn) {
+        if (previous == nullptr || !SameLibrary(previous->library, entry.library)) {
+            if (previous != nullptr) lua_pop(L, 1);  /* the previous library */
+            PushLibrary(L, entry.library);           /* the library */
+        }
+        previous = &entry;
+        if (!lua_istable(L, -1)) continue;
+        lua_pushvalue(L, -2);             /* the stand-in */
+        lua_setfield(L, -2, entry.name);  /* library[name] = stand-in */
     }
-    lua_pushlightuserdata(L, const_cast<Withdrawn*>(&entry));
-    lua_pushcclosure(L, &FailWithdrawn, 1);  /* the stand-in */
-    lua_setfield(L, -2, entry.name);         /* library[name] = stand-in */
-    lua_pop(L, 1);                           /* the library */
+    lua_pop(L, 2);  /* the last library and the stand-in */
 }
 
 void ReplaceSetLocale(lua_State* L) {
@@ -96,7 +114,7 @@ void LockFileHandles(lua_State* L) {
 void OpenScriptLibraries(lua_State* L) {
     luaL_openlibs(L);
     luaL_checkstack(L, 3, "opening the libraries");
-    for (const Withdrawn& entry : kWithdrawn) Withdraw(L, entry);
+    WithdrawAll(L);
     ReplaceSetLocale(L);
     LockFileHandles(L);
 }
