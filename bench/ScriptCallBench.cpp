@@ -35,6 +35,7 @@
 #include <lua.hpp>
 
 #include "bench/Benchmarks.h"
+#include "config/SortedMembership.h"
 #include "platform/Platform.h"
 #include "plugin/UidataPluginMgr.h"
 #include "script/ScriptBridge.h"
@@ -249,23 +250,6 @@ void VisitMembers(const Json::Value& list, Visit visit) {
     for (const auto& member : members) visit(member.first, MemberText(list, member.first, kNumberFormat));
 }
 
-// Membership tests for names asked in ascending order: one walk over the
-// sorted map instead of a search per name.
-template <typename Map>
-class AscendingLookup {
-public:
-    explicit AscendingLookup(const Map& map) : m_next(map.begin()), m_end(map.end()) {}
-
-    bool Contains(const std::string& name) {
-        while (m_next != m_end && m_next->first < name) ++m_next;
-        return m_next != m_end && m_next->first == name;
-    }
-
-private:
-    typename Map::const_iterator m_next;
-    typename Map::const_iterator m_end;
-};
-
 // The registry maps of the data-model floor.
 struct FloorRegistry {
     std::map<std::string, void*> contexts;
@@ -282,8 +266,8 @@ struct FloorRegistry {
             if (const PluginDataFunc handler = LoadModuleFloor(custom->second.c_str()))
                 subPlugins.emplace_hint(subPlugins.end(), name, handler);
         });
-        AscendingLookup<std::map<std::string, void*>> enabled(contexts);
-        AscendingLookup<std::map<std::string, std::string>> custom(customs);
+        config::SortedMembership enabled(contexts);
+        config::SortedMembership custom(customs);
         VisitMembers(lists[2], [&](const std::string& name, const std::string& text) {
             if (enabled.Contains(name) || custom.Contains(name))
                 order[static_cast<int>(std::strtol(text.c_str(), nullptr, 10))] = name;

@@ -7,6 +7,7 @@
 
 #include <json/writer.h>
 
+#include "config/SortedMembership.h"
 #include "host/JsonObject.h"
 #include "pluginbase/Diagnostics.h"
 #include "pluginbase/PluginBase.h"
@@ -47,23 +48,6 @@ bool LoadList(const std::string& scriptPath, const std::string& functionName, Ma
         diagnostics::Send(diagnostics::Event::kListNotTable, functionName, JsonText(result));
     return true;
 }
-
-// Membership in a map for names asked in ascending order, as the loaders
-// visit them: one walk along the map instead of a search per name.
-template <typename Map>
-class SortedMembership {
-public:
-    explicit SortedMembership(const Map& map) : m_next(map.begin()), m_end(map.end()) {}
-
-    bool Contains(const std::string& name) {
-        while (m_next != m_end && m_next->first < name) ++m_next;
-        return m_next != m_end && m_next->first == name;
-    }
-
-private:
-    typename Map::const_iterator m_next;
-    typename Map::const_iterator m_end;
-};
 
 // The order index in `text`: optional white space, an optional sign, then
 // decimal digits up to the first other character, as atoi reads it; no digits
@@ -111,8 +95,8 @@ bool CPluginBase::LoadCustomPlugins(const std::string& scriptPath, const std::st
 }
 
 bool CPluginBase::LoadPluginsOrder(const std::string& scriptPath, const std::string& functionName) {
-    SortedMembership<std::map<std::string, void*>> enabled(m_mapPluginContext);
-    SortedMembership<std::map<std::string, std::string>> custom(m_mapCustomPlugins);
+    config::SortedMembership enabled(m_mapPluginContext);
+    config::SortedMembership custom(m_mapCustomPlugins);
     return LoadList(scriptPath, functionName, m_mapPluginOrder,
                     [&](const std::string& name, const CJsonObject& list, const Json::Value&) {
                         if (!enabled.Contains(name) && !custom.Contains(name)) {

@@ -126,8 +126,10 @@ UIDATA_FLATTEN void CPluginBase::HandleRequest(CUIData* data) {
     // the request being routed.
     const std::string specified = data->GetDataString(uidata::kSpecifyPlugin);
     const std::string method = data->GetDataString(uidata::kCallMethod);
-    if (!specified.empty() && DeliverTo(specified, data)) return;
-    if (!specified.empty() && diagnostics::On()) diagnostics::Send(diagnostics::Event::kFallbackToMethod, specified, method);
+    if (!specified.empty()) {
+        if (DeliverTo(specified, data)) return;
+        if (diagnostics::On()) diagnostics::Send(diagnostics::Event::kFallbackToMethod, specified, method);
+    }
     const auto route = m_mapMethodRoutes.find(method);
     if (route == m_mapMethodRoutes.end()) {
         if (diagnostics::On()) diagnostics::Send(diagnostics::Event::kNoRoute, method);

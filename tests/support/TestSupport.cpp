@@ -1,14 +1,10 @@
 #include "tests/support/TestSupport.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
-
-#if defined(_WIN32)
-#  include <windows.h>
-#endif
+#include <utility>
 
 #include "platform/Platform.h"
 
@@ -59,36 +55,13 @@ TempDirectory::~TempDirectory() {
     fs::remove_all(m_path, ignored);
 }
 
-namespace {
-
-// Null `value` removes the variable. Windows: the process's environment block,
-// which the platform layer reads and child processes inherit.
-void SetEnvironment(const std::string& name, const char* value) {
-#if defined(_WIN32)
-    SetEnvironmentVariableA(name.c_str(), value);
-#else
-    if (value != nullptr)
-        setenv(name.c_str(), value, 1);
-    else
-        unsetenv(name.c_str());
-#endif
-}
-
-bool IsSet(const char* name) {
-#if defined(_WIN32)
-    return GetEnvironmentVariableA(name, nullptr, 0) != 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
-#else
-    return std::getenv(name) != nullptr;
-#endif
-}
-
-}  // namespace
-
 ScopedEnvironment::ScopedEnvironment(std::string name, const std::string& value)
-    : m_name(std::move(name)), m_wasSet(IsSet(m_name.c_str())), m_previous(platform::EnvironmentValue(m_name.c_str())) {
-    SetEnvironment(m_name, value.c_str());
+    : m_name(std::move(name)), m_previous(platform::EnvironmentValue(m_name.c_str())) {
+    platform::SetEnvironmentValue(m_name.c_str(), value);
 }
 
-ScopedEnvironment::~ScopedEnvironment() { SetEnvironment(m_name, m_wasSet ? m_previous.c_str() : nullptr); }
+// A variable that was not set is left set to nothing, which every reader of
+// the project takes for not set.
+ScopedEnvironment::~ScopedEnvironment() { platform::SetEnvironmentValue(m_name.c_str(), m_previous); }
 
 }  // namespace testsupport

@@ -42,7 +42,8 @@ private:
 };
 
 // Sets the environment variable `name` to `value` while it lives (for the
-// process and the programs it starts), then restores what it held.
+// process and the programs it starts), then restores what it held (nothing,
+// for a variable that was not set).
 class ScopedEnvironment {
 public:
     ScopedEnvironment(std::string name, const std::string& value);
@@ -52,7 +53,6 @@ public:
 
 private:
     std::string m_name;
-    bool m_wasSet;
     std::string m_previous;
 };
 
