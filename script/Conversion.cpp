@@ -16,6 +16,7 @@ using script::kMaxJsonValues;
 using script::kMaxNestingDepth;
 
 void ConvertValue(lua_State* L, Json::Value& target, int index, int depth, std::size_t& valuesLeft);
+void ConvertTable(lua_State* L, Json::Value& target, int index, int depth, std::size_t& valuesLeft);
 
 // The member `name` of `object`, reset to null: of two entries that give one
 // name, the later replaces the earlier.
@@ -25,16 +26,61 @@ Json::Value* ResetMember(Json::Value& object, const char* name) {
     return member;
 }
 
-// Where the entry whose key is at -2 goes in `target`, or null to drop it.
-Json::Value* SlotForEntry(lua_State* L, Json::Value& target) {
-    const int keyType = lua_type(L, -2);
-    if (target.isArray() || (target.isNull() && keyType == LUA_TNUMBER))
-        return &target.append(Json::Value());
-    if (!target.isNull() && !target.isObject()) return nullptr;
-    if (keyType == LUA_TSTRING) return ResetMember(target, lua_tostring(L, -2));
-    if (keyType == LUA_TNUMBER && target.isObject())
-        return ResetMember(target, script::LuaNumberText(lua_tonumber(L, -2)).text);
-    return nullptr;
+// What a table's entries become, decided by the target and, for a null
+// target, by the first entry with a number or string key: a number makes an
+// array, which takes every entry that follows in the order of the walk; a
+// string makes an object, which takes entries with string or number keys.
+// Any other target takes none.
+enum class Container { kUndecided, kArray, kObject, kNone };
+
+Container ContainerOf(const Json::Value& target) {
+    switch (target.type()) {
+        case Json::nullValue: return Container::kUndecided;
+        case Json::arrayValue: return Container::kArray;
+        case Json::objectValue: return Container::kObject;
+        default: return Container::kNone;
+    }
+}
+
+// Where the entry whose key is at -2 goes in an object, or null to drop it.
+Json::Value* MemberForEntry(lua_State* L, Json::Value& object) {
+    switch (lua_type(L, -2)) {
+        case LUA_TSTRING: return ResetMember(object, lua_tostring(L, -2));
+        case LUA_TNUMBER: return ResetMember(object, script::LuaNumberText(lua_tonumber(L, -2)).text);
+        default: return nullptr;
+    }
+}
+
+// One more value built, or the refusal when the conversion may build no more.
+void CountValue(lua_State* L, std::size_t& valuesLeft) {
+    // Nesting alone does not bound the size: t = {t, t} doubles it with every level.
+    if (valuesLeft == 0)
+        luaL_error(L, "table expands to more than %d JSON values (a table held in several places counts in each)",
+                   static_cast<int>(kMaxJsonValues));
+    --valuesLeft;
+}
+
+// The JSON form of the value at `index`, of Lua type `type`, when it is no
+// table; null for the types without one.
+Json::Value ScalarValue(lua_State* L, int index, int type) {
+    switch (type) {
+        case LUA_TBOOLEAN: return Json::Value(lua_toboolean(L, index) != 0);
+        case LUA_TNUMBER: return Json::Value(static_cast<double>(lua_tonumber(L, index)));
+        case LUA_TSTRING: return Json::Value(lua_tostring(L, index));
+        default: return Json::Value();  // nil; userdata, functions and threads have no JSON form
+    }
+}
+
+// Appends the entry's value, at the top, to `array`. A scalar goes in whole; a
+// table is appended empty and built in place.
+void AppendEntry(lua_State* L, Json::Value& array, int depth, std::size_t& valuesLeft) {
+    CountValue(L, valuesLeft);
+    const int index = lua_gettop(L);
+    const int type = lua_type(L, index);
+    if (type == LUA_TTABLE)
+        ConvertTable(L, array.append(Json::Value()), index, depth + 1, valuesLeft);
+    else
+        array.append(ScalarValue(L, index, type));
 }
 
 void ConvertTable(lua_State* L, Json::Value& target, int index, int depth, std::size_t& valuesLeft) {
@@ -42,30 +88,34 @@ void ConvertTable(lua_State* L, Json::Value& target, int index, int depth, std::
     luaL_checkstack(L, 3, "converting a nested table");
     if (depth > kMaxNestingDepth)
         luaL_error(L, "table nested deeper than %d levels (or containing itself)", kMaxNestingDepth);
+    Container container = ContainerOf(target);
     lua_pushnil(L);  /* first key */
     while (lua_next(L, index) != 0) {  /* key at -2, value at -1 */
-        if (Json::Value* slot = SlotForEntry(L, target))
-            ConvertValue(L, *slot, lua_gettop(L), depth, valuesLeft);
+        if (container == Container::kUndecided) {
+            const int keyType = lua_type(L, -2);
+            if (keyType == LUA_TNUMBER) container = Container::kArray;
+            if (keyType == LUA_TSTRING) container = Container::kObject;
+        }
+        if (container == Container::kArray) {
+            AppendEntry(L, target, depth, valuesLeft);
+        } else if (container == Container::kObject) {
+            if (Json::Value* member = MemberForEntry(L, target))
+                ConvertValue(L, *member, lua_gettop(L), depth, valuesLeft);
+        }
         lua_pop(L, 1);  /* the value; the key stays for lua_next */
     }
 }
 
 // `index` is absolute; `depth` counts the tables around the value;
-// `valuesLeft` is what the conversion may still build.
+// `valuesLeft` is what the conversion may still build. A value without a JSON
+// form, or no value, leaves `target` as it was.
 void ConvertValue(lua_State* L, Json::Value& target, int index, int depth, std::size_t& valuesLeft) {
-    // Nesting alone does not bound the size: t = {t, t} doubles it with every level.
-    if (valuesLeft == 0)
-        luaL_error(L, "table expands to more than %d JSON values (a table held in several places counts in each)",
-                   static_cast<int>(kMaxJsonValues));
-    --valuesLeft;
-    switch (lua_type(L, index)) {
-        case LUA_TNIL: target = Json::Value(); break;
-        case LUA_TBOOLEAN: target = Json::Value(lua_toboolean(L, index) != 0); break;
-        case LUA_TNUMBER: target = Json::Value(static_cast<double>(lua_tonumber(L, index))); break;
-        case LUA_TSTRING: target = Json::Value(lua_tostring(L, index)); break;
-        case LUA_TTABLE: ConvertTable(L, target, index, depth + 1, valuesLeft); break;
-        default: break;  // userdata, functions and threads have no JSON form
-    }
+    CountValue(L, valuesLeft);
+    const int type = lua_type(L, index);
+    if (type == LUA_TTABLE)
+        ConvertTable(L, target, index, depth + 1, valuesLeft);
+    else if (type == LUA_TNIL || type == LUA_TBOOLEAN || type == LUA_TNUMBER || type == LUA_TSTRING)
+        target = ScalarValue(L, index, type);
 }
 
 void EnterContainer(lua_State* L, int depth) {
