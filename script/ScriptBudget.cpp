@@ -41,7 +41,7 @@ ScriptLimits CurrentScriptLimits() {
 ScriptBudget::ScriptBudget(const ScriptLimits& limits)
     : m_limits(limits),
       m_deadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.timeLimitMs)),
-      m_room(limits.memoryLimitBytes) {}
+      m_heap(limits.memoryLimitBytes) {}
 
 lua_State* ScriptBudget::NewState() {
     lua_State* L = NewScriptState(&ScriptBudget::Allocate, this);
@@ -63,20 +63,11 @@ void ScriptBudget::Wrap(lua_State* L) {
     lua_setallocf(L, &ScriptBudget::AllocateWrapped, this);
 }
 
-// Lua relies on a shrinking or a freeing never failing: only growth is refused.
 void* ScriptBudget::Allocate(void* budget, void* block, std::size_t oldSize, std::size_t newSize) {
-    ScriptBudget& self = *static_cast<ScriptBudget*>(budget);
-    if (newSize == 0) {
-        std::free(block);
-        self.m_room += oldSize;
-        return nullptr;
-    }
-    if (!self.Admit(oldSize, newSize)) return nullptr;
-    void* result = std::realloc(block, newSize);
-    if (result != nullptr) self.m_room = self.m_room + oldSize - newSize;
-    return result;
+    return static_cast<ScriptBudget*>(budget)->m_heap.Resize(block, oldSize, newSize);
 }
 
+// Lua relies on a shrinking or a freeing never failing: only growth is refused.
 void* ScriptBudget::AllocateWrapped(void* budget, void* block, std::size_t oldSize, std::size_t newSize) {
     ScriptBudget& self = *static_cast<ScriptBudget*>(budget);
     if (!self.Admit(oldSize, newSize)) return nullptr;
