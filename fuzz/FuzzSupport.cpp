@@ -82,7 +82,9 @@ lua_State* NewBoundedState(void*) {
     return L;
 }
 
-void BoundScriptStates() { script::ReplaceStateSource({&NewBoundedState, nullptr}); }
+void BoundScriptStates() {
+    script::ReplaceStateSource({[](void*, lua_Alloc, void*) { return NewBoundedState(); }, nullptr});
+}
 
 bool PushIsBalanced(const Json::Value& value) {
     lua_State* L = NewBoundedState();

@@ -5,9 +5,9 @@
 // of each call from. Not part of the module's interface.
 //
 // By default a call makes its state itself, with the allocator of its budget.
-// Tests and fuzzers replace the maker to give the state their own allocator
-// (one that counts or refuses allocations), a panic handler or an instruction
-// limit; the budget then wraps that allocator and that hook. The maker is
+// Tests and fuzzers replace the maker to give the state a panic handler, an
+// instruction limit or an allocator of their own (one that counts or refuses
+// allocations); the budget then wraps that allocator and that hook. The maker is
 // process-wide and not synchronised: replace it only while no call runs.
 
 #include <lua.hpp>
@@ -15,11 +15,12 @@
 namespace script {
 
 // Makes the state for one call (nothing opened in it yet), or returns null
-// when none can be made.
-using StateMaker = lua_State* (*)(void* context);
+// when none can be made. `allocate` and `allocatorData` are the call's own
+// allocator, for a maker that keeps it.
+using StateMaker = lua_State* (*)(void* context, lua_Alloc allocate, void* allocatorData);
 
 struct StateSource {
-    StateMaker make = nullptr;  // null: luaL_newstate
+    StateMaker make = nullptr;  // null: lua_newstate with the call's allocator
     void* context = nullptr;    // passed to `make`
 };
 

@@ -86,6 +86,28 @@ TEST(ScriptBudgetTest, MistakesFailTheirCallAndTheNextCallRuns) {
     }
 }
 
+// The limit bounds what a call holds at once, not what it makes in all: ten
+// rounds of small tables and long strings, each about a third of the limit,
+// freed and collected in between.
+TEST(ScriptBudgetTest, MemoryFreedDuringACallIsUsedAgain) {
+    const ScopedEnvironment memory(script::kMemoryLimitVariable, kTestMemoryLimitMB);
+    const CaseFiles files;
+    const std::string path = files.Script(
+        "function F()\n"
+        "  for round = 1, 10 do\n"
+        "    local small, long = {}, {}\n"
+        "    for i = 1, 50000 do small[i] = {i} end\n"
+        "    for i = 1, 40 do long[i] = string.rep('x', 100000) .. i end\n"
+        "    assert(small[50000][1] == 50000 and #long[40] == 100002)\n"
+        "    small, long = nil, nil\n"
+        "    collectgarbage()\n"
+        "  end\n"
+        "  return 'done'\n"
+        "end",
+        "rounds.lua");
+    ExpectResult(CallScript(path, "F"), Json::Value("done"));
+}
+
 // What a host sets in the environment, and what it gets.
 TEST(ScriptBudgetTest, HostsSetTheLimitsThroughTheEnvironment) {
     constexpr std::size_t kMB = 1024 * 1024;

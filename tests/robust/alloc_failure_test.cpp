@@ -70,7 +70,7 @@ bool StandardStreamsOpen() {
     return true;
 }
 
-lua_State* NewRefusingState(void* allocator) {
+lua_State* NewRefusingState(void* allocator, lua_Alloc, void*) {
     lua_State* L = lua_newstate(&Allocate, allocator);
     if (L != nullptr) testsupport::GuardAgainstPanic(L);
     return L;
@@ -170,7 +170,7 @@ TEST(PanicGuardDeathTest, AnErrorOutsideProtectedModeStopsTheTestWithItsText) {
 TEST(PanicGuardTest, ScriptCallsInTestProgramsMakeGuardedStates) {
     const script::StateSource current = script::ReplaceStateSource({});
     script::ReplaceStateSource(current);
-    EXPECT_EQ(current.make, &testsupport::NewGuardedState);
+    EXPECT_EQ(current.make, &testsupport::NewGuardedScriptState);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace {
 
 class GuardScriptStates : public ::testing::Environment {
 public:
-    void SetUp() override { script::ReplaceStateSource({&testsupport::NewGuardedState, nullptr}); }
+    void SetUp() override { script::ReplaceStateSource({&testsupport::NewGuardedScriptState, nullptr}); }
     void TearDown() override { script::ReplaceStateSource({}); }
 };
 

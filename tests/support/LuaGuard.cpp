@@ -23,10 +23,19 @@ int FailOnPanic(lua_State* L) {
 
 void GuardAgainstPanic(lua_State* L) { lua_atpanic(L, &FailOnPanic); }
 
-lua_State* NewGuardedState(void*) {
-    lua_State* L = luaL_newstate();
+namespace {
+
+lua_State* Guarded(lua_State* L) {
     if (L != nullptr) GuardAgainstPanic(L);
     return L;
+}
+
+}  // namespace
+
+lua_State* NewGuardedState() { return Guarded(luaL_newstate()); }
+
+lua_State* NewGuardedScriptState(void*, lua_Alloc allocate, void* allocatorData) {
+    return Guarded(lua_newstate(allocate, allocatorData));
 }
 
 }  // namespace testsupport

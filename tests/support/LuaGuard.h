@@ -20,8 +20,12 @@ namespace testsupport {
 void GuardAgainstPanic(lua_State* L);
 
 // A fresh state with Lua's standard allocator and the guard; null without
-// memory. `context` is unused (the shape of script::StateMaker).
-lua_State* NewGuardedState(void* context = nullptr);
+// memory.
+lua_State* NewGuardedState();
+
+// The maker that test programs give CallScriptFunction (script::StateMaker):
+// the call's own state, with the guard.
+lua_State* NewGuardedScriptState(void* context, lua_Alloc allocate, void* allocatorData);
 
 // While it lives, CallScriptFunction takes its states from `source`; the
 // source before it is restored afterwards.

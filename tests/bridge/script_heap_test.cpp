@@ -1,0 +1,116 @@
+// The memory of a script call's Lua state: blocks keep their bytes through
+// every change of size, small ones across their size classes and into large
+// ones and back; the limit refuses growth only, and what is freed is taken
+// again.
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "script/ScriptHeap.h"
+
+namespace {
+
+using script::ScriptHeap;
+
+constexpr std::size_t kUnlimited = static_cast<std::size_t>(-1);
+constexpr std::size_t kSmall = ScriptHeap::kLargestSmall;
+
+void Fill(void* block, std::size_t size, unsigned char seed) {
+    auto* bytes = static_cast<unsigned char*>(block);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(seed + i * 7);
+}
+
+bool Holds(const void* block, std::size_t size, unsigned char seed) {
+    const auto* bytes = static_cast<const unsigned char*>(block);
+    for (std::size_t i = 0; i < size; ++i)
+        if (bytes[i] != static_cast<unsigned char>(seed + i * 7)) return false;
+    return true;
+}
+
+// Each path resizes one block through the sizes given, checking at every
+// step that the bytes both sizes share came along.
+TEST(ScriptHeapTest, ABlockKeepsItsBytesThroughEveryResize) {
+    const struct {
+        const char* what;
+        std::vector<std::size_t> sizes;
+    } kPaths[] = {
+        {"within one size class", {1, 3, 8}},
+        {"small, growing class by class", {1, 17, 33, 100, 257, kSmall}},
+        {"small into large and back", {24, kSmall + 1, 4096, kSmall, 40}},
+        {"large, growing and shrinking", {1000, 70000, 1000, 600}},
+        {"large straight to the smallest", {100000, 1}},
+    };
+    for (const auto& path : kPaths) {
+        SCOPED_TRACE(path.what);
+        ScriptHeap heap(kUnlimited);
+        void* block = heap.Resize(nullptr, 0, path.sizes[0]);
+        ASSERT_NE(block, nullptr);
+        Fill(block, path.sizes[0], 11);
+        for (std::size_t step = 1; step < path.sizes.size(); ++step) {
+            const std::size_t before = path.sizes[step - 1], after = path.sizes[step];
+            block = heap.Resize(block, before, after);
+            ASSERT_NE(block, nullptr) << before << " to " << after;
+            EXPECT_TRUE(Holds(block, before < after ? before : after, 11)) << before << " to " << after;
+            Fill(block, after, 11);
+        }
+        EXPECT_EQ(heap.Resize(block, path.sizes.back(), 0), nullptr);
+        EXPECT_FALSE(heap.Refused());
+    }
+}
+
+// Blocks taken at once never overlap, whatever their classes.
+TEST(ScriptHeapTest, LiveBlocksAreDistinct) {
+    ScriptHeap heap(kUnlimited);
+    std::vector<std::pair<void*, std::size_t>> blocks;
+    for (std::size_t i = 0; i < 5000; ++i) {
+        const std::size_t size = 1 + (i * 37) % (2 * kSmall);
+        void* block = heap.Resize(nullptr, 0, size);
+        ASSERT_NE(block, nullptr);
+        Fill(block, size, static_cast<unsigned char>(i));
+        blocks.emplace_back(block, size);
+    }
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        ASSERT_TRUE(Holds(blocks[i].first, blocks[i].second, static_cast<unsigned char>(i))) << "block " << i;
+    for (const auto& [block, size] : blocks) heap.Resize(block, size, 0);
+}
+
+TEST(ScriptHeapTest, TheLimitRefusesGrowthOnly) {
+    ScriptHeap heap(2 * ScriptHeap::kChunkBytes);
+    // Small blocks fill the two chunks that the limit admits; the next one is refused.
+    std::vector<void*> blocks;
+    while (void* block = heap.Resize(nullptr, 0, kSmall)) blocks.push_back(block);
+    EXPECT_TRUE(heap.Refused());
+    EXPECT_GE(blocks.size() * kSmall, ScriptHeap::kChunkBytes);
+    EXPECT_EQ(heap.Resize(nullptr, 0, 2 * kSmall), nullptr);  // nor a large one
+
+    // A freed block is there for the next block of its class, within the limit.
+    heap.Resize(blocks.back(), kSmall, 0);
+    blocks.back() = heap.Resize(nullptr, 0, kSmall);
+    EXPECT_NE(blocks.back(), nullptr);
+
+    // What is left of the last chunk goes to blocks of the smallest class.
+    while (void* block = heap.Resize(nullptr, 0, 1)) blocks.push_back(block);
+
+    // A shrinking block moves to a smaller class even then, on a chunk beyond the limit.
+    void* shrunk = heap.Resize(blocks.front(), kSmall, 1);
+    ASSERT_NE(shrunk, nullptr);
+    blocks.front() = shrunk;
+    EXPECT_EQ(heap.Resize(nullptr, 0, 2 * kSmall), nullptr);  // growth still is not
+}
+
+TEST(ScriptHeapTest, FreedLargeBlocksGiveTheirRoomBack) {
+    ScriptHeap heap(ScriptHeap::kChunkBytes);
+    for (int round = 0; round < 100; ++round) {
+        void* block = heap.Resize(nullptr, 0, ScriptHeap::kChunkBytes / 2);
+        ASSERT_NE(block, nullptr) << "round " << round;
+        block = heap.Resize(block, ScriptHeap::kChunkBytes / 2, ScriptHeap::kChunkBytes);
+        ASSERT_NE(block, nullptr) << "round " << round;
+        EXPECT_EQ(heap.Resize(block, ScriptHeap::kChunkBytes, ScriptHeap::kChunkBytes + 1), nullptr);
+        heap.Resize(block, ScriptHeap::kChunkBytes, 0);
+    }
+}
+
+}  // namespace
