@@ -131,6 +131,21 @@ int ClampToInt(Json::ArrayIndex size) {
 
 int PushValue(lua_State* L, const Json::Value& value, int depth);
 
+// Pushes `value` unless it is a container; whether it did. Apart from
+// PushValue, so that the loops over elements and members have it inline:
+// most of what they push is numbers and strings.
+bool PushScalar(lua_State* L, const Json::Value& value) {
+    switch (value.type()) {
+        case Json::nullValue: lua_pushnil(L); return true;
+        case Json::intValue:
+        case Json::uintValue:
+        case Json::realValue: lua_pushnumber(L, value.asDouble()); return true;
+        case Json::stringValue: lua_pushstring(L, value.asCString()); return true;
+        case Json::booleanValue: lua_pushboolean(L, value.asBool()); return true;
+        default: return false;
+    }
+}
+
 // Stores the elements of `array` into the table at the top, each under its
 // index + 1. With `countPositions` the key is the element's position in the
 // walk instead, which saves asking each element for its index (a copy of its
@@ -142,7 +157,7 @@ bool StoreElements(lua_State* L, const Json::Value& array, int depth, bool count
     for (auto it = array.begin(), end = array.end(); it != end; ++it) {
         ++position;
         const int key = countPositions ? position : static_cast<int>(it.index()) + 1;
-        if (PushValue(L, *it, depth) != 0) lua_rawseti(L, -2, key);  /* t[key] = element */
+        if (PushScalar(L, *it) || PushValue(L, *it, depth) != 0) lua_rawseti(L, -2, key);  /* t[key] = element */
     }
     return static_cast<Json::ArrayIndex>(position) == array.size();
 }
@@ -171,22 +186,15 @@ void PushObject(lua_State* L, const Json::Value& object, int depth) {
     for (auto it = object.begin(), end = object.end(); it != end; ++it) {
         const char* nameEnd = nullptr;
         const char* name = it.memberName(&nameEnd);  // stored with a terminating zero
-        if (PushValue(L, *it, depth) != 0) lua_setfield(L, -2, name);  /* t.name = member */
+        if (PushScalar(L, *it) || PushValue(L, *it, depth) != 0) lua_setfield(L, -2, name);  /* t.name = member */
     }
 }
 
 int PushValue(lua_State* L, const Json::Value& value, int depth) {
-    switch (value.type()) {
-        case Json::nullValue: lua_pushnil(L); return 1;
-        case Json::intValue:
-        case Json::uintValue:
-        case Json::realValue: lua_pushnumber(L, value.asDouble()); return 1;
-        case Json::stringValue: lua_pushstring(L, value.asCString()); return 1;
-        case Json::booleanValue: lua_pushboolean(L, value.asBool()); return 1;
-        case Json::arrayValue: return PushArray(L, value, depth + 1);
-        case Json::objectValue: PushObject(L, value, depth + 1); return 1;
-    }
-    return 0;
+    if (PushScalar(L, value)) return 1;
+    if (value.type() == Json::arrayValue) return PushArray(L, value, depth + 1);
+    PushObject(L, value, depth + 1);
+    return 1;
 }
 
 }  // namespace

@@ -6,10 +6,11 @@
 //
 // Memory: the budget gives the state its memory from a heap of the call's own
 // (script/ScriptHeap.h), or wraps the allocator of a state that a test made,
-// so that a growth beyond the limit is refused and Lua raises its memory error. Time: a count hook compares the clock with the
-// deadline every few thousand instructions; once the deadline has passed it
-// fires at every instruction, so that a script that catches the error with
-// pcall is stopped at its next instruction outside the protected call.
+// so that a growth beyond the limit is refused and Lua raises its memory
+// error. Time: a count hook compares the clock with the deadline every few
+// thousand instructions; once the deadline has passed it fires at every
+// instruction, so that a script that catches the error with pcall is stopped
+// at its next instruction outside the protected call.
 
 #include <chrono>
 #include <cstddef>

@@ -11,7 +11,8 @@ StateSource g_source;
 }  // namespace
 
 lua_State* NewScriptState(lua_Alloc allocate, void* allocatorData) {
-    return g_source.make != nullptr ? g_source.make(g_source.context, allocate, allocatorData) : lua_newstate(allocate, allocatorData);
+    return g_source.make != nullptr ? g_source.make(g_source.context, allocate, allocatorData)
+                                    : lua_newstate(allocate, allocatorData);
 }
 
 StateSource ReplaceStateSource(StateSource source) {
