@@ -44,8 +44,9 @@ private:
 
     // Whether the heap may take `bytes` more from the system.
     bool Admit(std::size_t bytes);
-    // A block of class `sizeClass`; `shrinking` takes a chunk even beyond the limit.
-    void* TakeSmall(std::size_t sizeClass, bool shrinking);
+    // A small block for `size` bytes; `shrinking` takes a chunk even beyond the limit.
+    void* TakeSmall(std::size_t size, bool shrinking);
+    bool NewChunk(bool shrinking);
     void* TakeLarge(std::size_t size);
     void* ResizeLarge(void* block, std::size_t oldSize, std::size_t newSize);
     void Free(void* block, std::size_t size);

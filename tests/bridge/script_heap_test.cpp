@@ -113,4 +113,28 @@ TEST(ScriptHeapTest, FreedLargeBlocksGiveTheirRoomBack) {
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#  define UIDATA_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#  if __has_feature(address_sanitizer)
+#    define UIDATA_TEST_UNDER_ASAN 1
+#  endif
+#endif
+
+#ifdef UIDATA_TEST_UNDER_ASAN
+// AddressSanitizer sees the heap's blocks as it sees malloc's: a byte past a
+// block's size, or of a freed block, is reported.
+TEST(ScriptHeapDeathTest, AddressSanitizerSeesTheBlocks) {
+    const auto touch = [](std::size_t size, std::size_t offset, bool freeFirst) {
+        ScriptHeap heap(kUnlimited);
+        auto* block = static_cast<volatile char*>(heap.Resize(nullptr, 0, size));
+        if (freeFirst) heap.Resize(const_cast<char*>(block), size, 0);
+        block[offset] = 1;
+    };
+    EXPECT_DEATH(touch(24, 24, false), "use-after-poison");
+    EXPECT_DEATH(touch(24, 0, true), "use-after-poison");
+    EXPECT_DEATH(touch(kSmall, 8, true), "use-after-poison");
+}
+#endif
+
 }  // namespace
