@@ -53,8 +53,13 @@ ScriptHeap::~ScriptHeap() {
 }
 
 // Lua 5.1 relies on a shrinking or a freeing never failing: only growth is
-// refused. A shrinking that finds no room takes a chunk beyond the limit; it
-// hands back at least as much as it keeps.
+// refused. A small block that shrinks stays where it is when no block of the
+// smaller class is at hand (from then on it counts as one of that class). A
+// large block that shrinks into a small one hands more back to the system
+// than it keeps; it takes a free block of any class, or else a chunk even
+// beyond the limit, but only while the heap is not past it: so the heap goes
+// beyond its limit by one chunk at most. Past it, with nothing free, the
+// shrinking is refused as a growth would be.
 void* ScriptHeap::Resize(void* block, std::size_t oldSize, std::size_t newSize) {
     if (block == nullptr) oldSize = 0;
     if (newSize == 0) {
@@ -62,16 +67,24 @@ void* ScriptHeap::Resize(void* block, std::size_t oldSize, std::size_t newSize) 
         return nullptr;
     }
     if (block != nullptr && !IsSmall(oldSize) && !IsSmall(newSize)) return ResizeLarge(block, oldSize, newSize);
-    if (block != nullptr && IsSmall(oldSize) && IsSmall(newSize) && ClassOf(oldSize) == ClassOf(newSize)) {
+    if (block != nullptr && IsSmall(oldSize) && IsSmall(newSize) && StaysInPlace(oldSize, newSize)) {
         Withhold(block, ClassOf(oldSize) * kGranule);
         Lend(block, newSize);
-        return block;  // the block has room for it already
+        return block;
     }
     void* moved = IsSmall(newSize) ? TakeSmall(newSize, newSize < oldSize) : TakeLarge(newSize);
     if (moved == nullptr || block == nullptr) return moved;
     std::memcpy(moved, block, oldSize < newSize ? oldSize : newSize);
     Free(block, oldSize);
     return moved;
+}
+
+bool ScriptHeap::StaysInPlace(std::size_t oldSize, std::size_t newSize) const {
+    const std::size_t sizeClass = ClassOf(newSize);
+    if (sizeClass == ClassOf(oldSize)) return true;  // the block has room for it already
+    const bool atHand = m_freeBlocks[sizeClass] != nullptr ||
+                        static_cast<std::size_t>(m_chunkEnd - m_cursor) >= sizeClass * kGranule;
+    return newSize < oldSize && !atHand;
 }
 
 bool ScriptHeap::Admit(std::size_t bytes) {
@@ -82,14 +95,14 @@ bool ScriptHeap::Admit(std::size_t bytes) {
 
 void* ScriptHeap::TakeSmall(std::size_t size, bool shrinking) {
     const std::size_t sizeClass = ClassOf(size);
-    void* block = m_freeBlocks[sizeClass];
-    if (block != nullptr) {
-        m_freeBlocks[sizeClass] = NextFree(block);
-        Withhold(block, sizeof(void*));
-    } else {
-        const std::size_t bytes = sizeClass * kGranule;
-        // What is left of the newest chunk stays unused: less than a large block.
-        if (static_cast<std::size_t>(m_chunkEnd - m_cursor) < bytes && !NewChunk(shrinking)) return nullptr;
+    const std::size_t bytes = sizeClass * kGranule;
+    void* block = PopFree(sizeClass);
+    // What is left of the newest chunk stays unused: less than a large block.
+    if (block == nullptr && static_cast<std::size_t>(m_chunkEnd - m_cursor) < bytes) {
+        if (shrinking) block = PopFreeAbove(sizeClass);
+        if (block == nullptr && !NewChunk(shrinking)) return nullptr;
+    }
+    if (block == nullptr) {
         block = m_cursor;
         m_cursor += bytes;
     }
@@ -97,8 +110,25 @@ void* ScriptHeap::TakeSmall(std::size_t size, bool shrinking) {
     return block;
 }
 
+void* ScriptHeap::PopFree(std::size_t sizeClass) {
+    void* block = m_freeBlocks[sizeClass];
+    if (block == nullptr) return nullptr;
+    m_freeBlocks[sizeClass] = NextFree(block);
+    Withhold(block, sizeof(void*));
+    return block;
+}
+
+void* ScriptHeap::PopFreeAbove(std::size_t sizeClass) {
+    for (std::size_t larger = sizeClass + 1; larger <= kClasses; ++larger)
+        if (void* block = PopFree(larger)) return block;
+    return nullptr;
+}
+
 bool ScriptHeap::NewChunk(bool shrinking) {
-    if (!shrinking && !Admit(kChunkBytes)) return false;
+    if (shrinking ? m_held > m_limit : !Admit(kChunkBytes)) {
+        m_refused = true;
+        return false;
+    }
     char* chunk = static_cast<char*>(std::malloc(kChunkBytes));
     if (chunk == nullptr) return false;
     SetNextFree(chunk, m_chunks);  // the first granule links the chunks

@@ -29,10 +29,11 @@ public:
     // Lua's allocator for one block (lua_Alloc without its first argument):
     // frees `block` when `newSize` is 0, else gives a block of `newSize` bytes
     // holding the first bytes of `block`. Refuses (null) only a growth that
-    // would take the heap beyond its limit, or that the system refuses.
+    // would take the heap beyond its limit, or that the system refuses, and a
+    // shrinking with nothing free once the heap is a chunk past its limit.
     void* Resize(void* block, std::size_t oldSize, std::size_t newSize);
 
-    // Whether the limit has refused a growth.
+    // Whether the limit has refused a growth (or a shrinking past it).
     bool Refused() const { return m_refused; }
 
 private:
@@ -42,10 +43,17 @@ private:
     static bool IsSmall(std::size_t size) { return size <= kLargestSmall; }
     static std::size_t ClassOf(std::size_t size) { return (size + kGranule - 1) / kGranule; }
 
+    // Whether a small block resized to another small size keeps its place.
+    bool StaysInPlace(std::size_t oldSize, std::size_t newSize) const;
     // Whether the heap may take `bytes` more from the system.
     bool Admit(std::size_t bytes);
-    // A small block for `size` bytes; `shrinking` takes a chunk even beyond the limit.
+    // A small block for `size` bytes; `shrinking` for a large block that
+    // shrinks, which may also take a free block of a larger class, or a chunk
+    // beyond the limit while the heap is not past it.
     void* TakeSmall(std::size_t size, bool shrinking);
+    void* PopFree(std::size_t sizeClass);
+    // A free block of a class above `sizeClass`, to serve as one of that class.
+    void* PopFreeAbove(std::size_t sizeClass);
     bool NewChunk(bool shrinking);
     void* TakeLarge(std::size_t size);
     void* ResizeLarge(void* block, std::size_t oldSize, std::size_t newSize);

@@ -77,7 +77,7 @@ TEST(ScriptHeapTest, LiveBlocksAreDistinct) {
     for (const auto& [block, size] : blocks) heap.Resize(block, size, 0);
 }
 
-TEST(ScriptHeapTest, TheLimitRefusesGrowthOnly) {
+TEST(ScriptHeapTest, TheLimitRefusesGrowth) {
     ScriptHeap heap(2 * ScriptHeap::kChunkBytes);
     // Small blocks fill the two chunks that the limit admits; the next one is refused.
     std::vector<void*> blocks;
@@ -88,17 +88,49 @@ TEST(ScriptHeapTest, TheLimitRefusesGrowthOnly) {
 
     // A freed block is there for the next block of its class, within the limit.
     heap.Resize(blocks.back(), kSmall, 0);
-    blocks.back() = heap.Resize(nullptr, 0, kSmall);
-    EXPECT_NE(blocks.back(), nullptr);
+    EXPECT_NE(heap.Resize(nullptr, 0, kSmall), nullptr);
+}
 
-    // What is left of the last chunk goes to blocks of the smallest class.
-    while (void* block = heap.Resize(nullptr, 0, 1)) blocks.push_back(block);
+// Lua must be able to shrink a block at its limit; the heap lets it, going
+// beyond the limit by one chunk at most.
+TEST(ScriptHeapTest, ShrinkingGoesBeyondTheLimitByOneChunkAtMost) {
+    constexpr std::size_t kLarge = 2 * kSmall;
+    ScriptHeap heap(ScriptHeap::kChunkBytes + 3 * kLarge);
+    void* large[3];
+    for (void*& block : large) {
+        block = heap.Resize(nullptr, 0, kLarge);
+        ASSERT_NE(block, nullptr);
+        Fill(block, kLarge, 9);
+    }
+    void* medium = heap.Resize(nullptr, 0, kSmall);  // the one chunk the limit admits
+    void* spare = heap.Resize(nullptr, 0, 100);
+    ASSERT_NE(medium, nullptr);
+    ASSERT_NE(spare, nullptr);
+    const auto fillWithSmallest = [&heap] {
+        while (heap.Resize(nullptr, 0, 1) != nullptr) {
+        }
+    };
+    fillWithSmallest();
 
-    // A shrinking block moves to a smaller class even then, on a chunk beyond the limit.
-    void* shrunk = heap.Resize(blocks.front(), kSmall, 1);
+    // A small block with no smaller one at hand stays where it is.
+    Fill(medium, 1, 5);
+    EXPECT_EQ(heap.Resize(medium, kSmall, 1), medium);
+    EXPECT_TRUE(Holds(medium, 1, 5));
+
+    // A large one takes a chunk beyond the limit; growth may use the rest of it, no more.
+    void* shrunk = heap.Resize(large[0], kLarge, 1);
     ASSERT_NE(shrunk, nullptr);
-    blocks.front() = shrunk;
-    EXPECT_EQ(heap.Resize(nullptr, 0, 2 * kSmall), nullptr);  // growth still is not
+    EXPECT_TRUE(Holds(shrunk, 1, 9));
+    fillWithSmallest();
+
+    // Past the limit, a free block of a larger class serves; with none, the shrinking is refused.
+    heap.Resize(spare, 100, 0);
+    shrunk = heap.Resize(large[1], kLarge, 1);
+    EXPECT_EQ(shrunk, spare);
+    EXPECT_TRUE(Holds(shrunk, 1, 9));
+    EXPECT_EQ(heap.Resize(large[2], kLarge, 1), nullptr);
+    EXPECT_TRUE(heap.Refused());
+    heap.Resize(large[2], kLarge, 0);
 }
 
 TEST(ScriptHeapTest, FreedLargeBlocksGiveTheirRoomBack) {
