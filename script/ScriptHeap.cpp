@@ -82,9 +82,11 @@ void* ScriptHeap::Resize(void* block, std::size_t oldSize, std::size_t newSize) 
 bool ScriptHeap::StaysInPlace(std::size_t oldSize, std::size_t newSize) const {
     const std::size_t sizeClass = ClassOf(newSize);
     if (sizeClass == ClassOf(oldSize)) return true;  // the block has room for it already
-    const bool atHand = m_freeBlocks[sizeClass] != nullptr ||
-                        static_cast<std::size_t>(m_chunkEnd - m_cursor) >= sizeClass * kGranule;
-    return newSize < oldSize && !atHand;
+    return newSize < oldSize && m_freeBlocks[sizeClass] == nullptr && !FitsInNewestChunk(sizeClass);
+}
+
+bool ScriptHeap::FitsInNewestChunk(std::size_t sizeClass) const {
+    return static_cast<std::size_t>(m_chunkEnd - m_cursor) >= sizeClass * kGranule;
 }
 
 bool ScriptHeap::Admit(std::size_t bytes) {
@@ -95,16 +97,15 @@ bool ScriptHeap::Admit(std::size_t bytes) {
 
 void* ScriptHeap::TakeSmall(std::size_t size, bool shrinking) {
     const std::size_t sizeClass = ClassOf(size);
-    const std::size_t bytes = sizeClass * kGranule;
     void* block = PopFree(sizeClass);
     // What is left of the newest chunk stays unused: less than a large block.
-    if (block == nullptr && static_cast<std::size_t>(m_chunkEnd - m_cursor) < bytes) {
+    if (block == nullptr && !FitsInNewestChunk(sizeClass)) {
         if (shrinking) block = PopFreeAbove(sizeClass);
         if (block == nullptr && !NewChunk(shrinking)) return nullptr;
     }
     if (block == nullptr) {
         block = m_cursor;
-        m_cursor += bytes;
+        m_cursor += sizeClass * kGranule;
     }
     Lend(block, size);
     return block;

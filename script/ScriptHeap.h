@@ -10,7 +10,8 @@
 // waits on its class's list for the next block of that class; the chunks go
 // back to the system with the heap, after the state is closed. Larger blocks
 // come from the C heap one by one. The limit bounds what the heap holds from
-// the system: its chunks and its large blocks.
+// the system, its chunks and its large blocks; only a shrinking may take it
+// beyond, by one chunk at most (see Resize).
 
 #include <cstddef>
 
@@ -45,6 +46,8 @@ private:
 
     // Whether a small block resized to another small size keeps its place.
     bool StaysInPlace(std::size_t oldSize, std::size_t newSize) const;
+    // Whether the unused end of the newest chunk holds a block of `sizeClass`.
+    bool FitsInNewestChunk(std::size_t sizeClass) const;
     // Whether the heap may take `bytes` more from the system.
     bool Admit(std::size_t bytes);
     // A small block for `size` bytes; `shrinking` for a large block that
