@@ -14,4 +14,15 @@
 #  define UIDATA_FLATTEN
 #endif
 
+// Defined when the build runs under AddressSanitizer (GCC says so with a
+// macro, clang through __has_feature), for code that tells it about memory
+// it manages itself.
+#if defined(__SANITIZE_ADDRESS__)
+#  define UIDATA_UNDER_ASAN 1
+#elif defined(__has_feature)
+#  if __has_feature(address_sanitizer)
+#    define UIDATA_UNDER_ASAN 1
+#  endif
+#endif
+
 #endif

@@ -3,14 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
-#  define UIDATA_HEAP_UNDER_ASAN 1
-#elif defined(__has_feature)
-#  if __has_feature(address_sanitizer)
-#    define UIDATA_HEAP_UNDER_ASAN 1
-#  endif
-#endif
-#ifdef UIDATA_HEAP_UNDER_ASAN
+#include "platform/Compiler.h"
+
+#ifdef UIDATA_UNDER_ASAN
 #  include <sanitizer/asan_interface.h>
 #endif
 
@@ -21,7 +16,7 @@ namespace {
 // it has handed out, at their sizes. Free blocks and the unused end of a
 // chunk stay poisoned, so that a use after free or a read past a block's end
 // is reported as it would be for blocks from malloc.
-#ifdef UIDATA_HEAP_UNDER_ASAN
+#ifdef UIDATA_UNDER_ASAN
 void Lend(void* bytes, std::size_t size) { ASAN_UNPOISON_MEMORY_REGION(bytes, size); }
 void Withhold(void* bytes, std::size_t size) { ASAN_POISON_MEMORY_REGION(bytes, size); }
 #else

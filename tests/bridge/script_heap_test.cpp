@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Compiler.h"
 #include "script/ScriptHeap.h"
 
 namespace {
@@ -145,15 +146,7 @@ TEST(ScriptHeapTest, FreedLargeBlocksGiveTheirRoomBack) {
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#  define UIDATA_TEST_UNDER_ASAN 1
-#elif defined(__has_feature)
-#  if __has_feature(address_sanitizer)
-#    define UIDATA_TEST_UNDER_ASAN 1
-#  endif
-#endif
-
-#ifdef UIDATA_TEST_UNDER_ASAN
+#ifdef UIDATA_UNDER_ASAN
 // AddressSanitizer sees the heap's blocks as it sees malloc's: a byte past a
 // block's size, or of a freed block, is reported.
 TEST(ScriptHeapDeathTest, AddressSanitizerSeesTheBlocks) {
