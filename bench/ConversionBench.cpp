@@ -5,8 +5,11 @@
 // cjson.encode followed by jsoncpp's parse of the text (its peer).
 // PushJsonToScript next to building the same Lua tables from C data and to a
 // walk of the Json::Value that builds nothing (its two floors), and to
-// cjson.decode of the same value's text (its peer). The shapes at scale run
-// against the floors only.
+// cjson.decode of the same value's text (its peer), and to a one-pass floor:
+// one loop over the Json::Value that pushes and stores each element. The
+// shapes at scale run against the floors only, the small arrays (10^3 and
+// 10^4 numbers) for PushJsonToScript only. The A/A controls are second copies
+// of the Json::Value build floor and of the one-pass floor.
 //
 // Every timed iteration builds one whole value and destroys it; Lua garbage
 // is collected outside the timed part. The values converted are made once per
@@ -76,10 +79,11 @@ void ToJsonTraverseFloor(benchmark::State& state, const Shape& shape) {
 
 // From the C data in the order of the table's traversal: a conversion meets
 // the entries in that order and inserts them so.
+template <int Copy>
 void ToJsonBuildFloor(benchmark::State& state, const Shape& shape) {
     const bench::CNode& data = TraversalOrderOf(shape);
     for (auto _ : state) {
-        Json::Value value = bench::BuildJson(data);
+        Json::Value value = bench::BuildJson<Copy>(data);
         benchmark::DoNotOptimize(value);
     }
 }
@@ -122,6 +126,41 @@ void ToLuaBuildFloor(benchmark::State& state, const Shape& shape) {
     }
 }
 
+// Pushes the shape's Json::Value (numbers and containers) as a new table in
+// one walk: each element is pushed and stored as the loop reaches it, asking
+// it for its type once.
+template <int Copy>
+void PushInOnePass(lua_State* L, const Json::Value& value) {
+    const bool object = value.isObject();
+    const int count = static_cast<int>(value.size());
+    lua_createtable(L, object ? 0 : count, object ? count : 0);  /* the table */
+    int index = 0;
+    // end() is taken once: jsoncpp builds a new iterator on every call.
+    for (auto it = value.begin(), end = value.end(); it != end; ++it) {
+        const Json::Value& element = *it;
+        const Json::ValueType type = element.type();
+        if (type == Json::objectValue || type == Json::arrayValue) PushInOnePass<Copy>(L, element);  /* the element */
+        else lua_pushnumber(L, element.asDouble());  /* the element */
+        if (object) {
+            const char* nameEnd = nullptr;
+            lua_setfield(L, -2, it.memberName(&nameEnd));  /* t[name] = element; names end with a zero */
+        } else {
+            lua_rawseti(L, -2, ++index);  /* t[index] = element */
+        }
+    }
+}
+
+template <int Copy>
+void ToLuaOnePassFloor(benchmark::State& state, const Shape& shape) {
+    const LuaPeerState lua;
+    const Json::Value& value = bench::ShapeJson(shape);
+    for (auto _ : state) {
+        PushInOnePass<Copy>(lua.L(), value);  /* the table */
+        lua_pop(lua.L(), 1);  /* the table */
+        CollectUntimed(state, lua);
+    }
+}
+
 void ToLuaTraverseFloor(benchmark::State& state, const Shape& shape) {
     const Json::Value& value = bench::ShapeJson(shape);
     for (auto _ : state) benchmark::DoNotOptimize(bench::TraverseJson(value));
@@ -156,16 +195,21 @@ void RegisterConversionBenchmarks() {
     } contenders[] = {
         {"tojson", "ours", &ToJsonOurs, true},
         {"tojson", "floor-traverse", &ToJsonTraverseFloor, true},
-        {"tojson", "floor-build", &ToJsonBuildFloor, true},
+        {"tojson", "floor-build", &ToJsonBuildFloor<kFloor>, true},
+        {"tojson", "control", &ToJsonBuildFloor<kControl>, true},
         {"tojson", "peer-cjson", &ToJsonPeer, false},
         {"tolua", "ours", &ToLuaOurs, true},
         {"tolua", "floor-build", &ToLuaBuildFloor, true},
         {"tolua", "floor-traverse", &ToLuaTraverseFloor, true},
+        {"tolua", "floor-onepass", &ToLuaOnePassFloor<kFloor>, true},
+        {"tolua", "control", &ToLuaOnePassFloor<kControl>, true},
         {"tolua", "peer-cjson", &ToLuaPeer, false},
     };
     for (const auto& contender : contenders)
         for (const Shape& shape : Shapes()) {
             if (shape.size != ShapeSize::Base && !contender.atScale) continue;
+            const bool smallArray = shape.size == ShapeSize::Thousand || shape.size == ShapeSize::TenThousand;
+            if (smallArray && std::string(contender.group) != "tolua") continue;
             const std::string name = std::string(contender.group) + "/" + shape.name + "/" + contender.contender;
             benchmark::RegisterBenchmark(name.c_str(), contender.run, shape)->Unit(benchmark::kMicrosecond);
         }

@@ -15,6 +15,7 @@
 // The contenders of a case share one registry (bench/MadeOnce.h), and the
 // floors find in its very maps: fresh copies would lie closer together in
 // memory than maps filled as registration goes, which counts at 1,000 names.
+// The A/A control is a second copy of the floor with the key reads.
 
 #include <benchmark/benchmark.h>
 
@@ -31,8 +32,8 @@
 #include "bench/AllocationCounter.h"
 #include "bench/Benchmarks.h"
 #include "bench/MadeOnce.h"
-#include "pluginbase/PluginBase.h"
-#include "pluginbase/PluginKeys.h"
+#include "uidata_plugin/PluginBase.h"
+#include "uidata_plugin/PluginKeys.h"
 
 namespace {
 
@@ -212,7 +213,9 @@ void RouteDataModel(benchmark::State& state, const RoutingCase& routing) {
 }
 
 // The whole of a request's work: both keys read from the bag before any
-// delivery, the named plug-in tried first, then the method's route.
+// delivery, the named plug-in tried first, then the method's route. Copy
+// kControl is the group's A/A control (bench/Benchmarks.h).
+template <int Copy>
 void RouteDataModelWithKeys(benchmark::State& state, const RoutingCase& routing) {
     const RegistryMaps maps(HostOf(routing));
     CUIData request;
@@ -253,7 +256,8 @@ void RegisterRoutingBenchmarks() {
         {"ours", &RouteOurs, true},
         {"floor-loop", &RouteFunctionPointers, true},
         {"floor-model", &RouteDataModel, true},
-        {"floor-model-keys", &RouteDataModelWithKeys, true},
+        {"floor-model-keys", &RouteDataModelWithKeys<bench::kFloor>, true},
+        {"control", &RouteDataModelWithKeys<bench::kControl>, true},
         {"peer-signals2", &RouteSignals2, false},
     };
     for (const RoutingCase& routing : kCases)

@@ -5,14 +5,21 @@
 // Lua's own work, which a fresh state per call makes the least any call
 // costs: new state, standard libraries, load and run the file, call the
 // function, close; for the manager that three times, plus one module load
-// (and its createsubplugin call) per custom plug-in.
+// (and its createsubplugin call) per custom plug-in. The floors' states take
+// their memory from a heap of the call's own with the call's limit, as ours
+// do (script/ScriptHeap.h); one more floor runs Lua on malloc, through
+// luaL_newstate, which shows what the heap itself gains.
 //
-// The data model's work on top of it: for the call, building the result's
-// Json::Value (from C data, members in the order lua_next yields them); for
-// the manager, per list also the member map that CJsonObject::GetAllJsonObject
-// fills, each member's text as CJsonObject::GetValue gives it (key and format
-// by value, numbers printed with the loaders' format), and the registry maps
-// filled in the order the names come.
+// The data model's work on top of it: for the call, the result read by one
+// lua_next walk into its Json::Value; for the manager, that for each of the
+// three results, then per list the member map that
+// CJsonObject::GetAllJsonObject fills, each member's text as
+// CJsonObject::GetValue gives it (key and format by value, numbers printed
+// with the loaders' "%.3lf": the order index is what that text begins with,
+// so 2.9996 reads 3, and no shorter path gives the same), and the registry
+// maps filled in the order the names come.
+//
+// The A/A controls are second copies of the two data-model floors.
 //
 // A configuration of P plug-ins has P/5 custom plug-ins (all served by the
 // bench's own module) and P - P/5 default plug-ins, all enabled, all in the
@@ -30,7 +37,6 @@
 #include <map>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include <lua.hpp>
 
@@ -39,6 +45,7 @@
 #include "platform/Platform.h"
 #include "plugin/UidataPluginMgr.h"
 #include "script/ScriptBridge.h"
+#include "script/ScriptHeap.h"
 
 namespace {
 
@@ -96,9 +103,38 @@ fs::path CallScriptPath() {
     return fs::temp_directory_path() / ("uidata_bench_" + std::to_string(getpid())) / "config100.lua";
 }
 
-// Lua's own work for one call of `function` in `path`; false when any step fails.
-bool CallInFreshState(const char* path, const char* function) {
-    lua_State* L = luaL_newstate();
+enum class Memory { CallHeap, Malloc };
+
+void* AllocateOnHeap(void* heap, void* block, std::size_t oldSize, std::size_t newSize) {
+    return static_cast<script::ScriptHeap*>(heap)->Resize(block, oldSize, newSize);
+}
+
+// The result table at the top of the stack as the data model holds it, read
+// in one lua_next walk: each string key a member, its boolean, number or
+// string the member's value.
+void ReadResult(lua_State* L, Json::Value& result) {
+    result = Json::Value(Json::objectValue);
+    if (!lua_istable(L, -1)) return;
+    lua_pushnil(L);  /* first key */
+    while (lua_next(L, -2) != 0) {  /* key at -2, value at -1 */
+        if (lua_type(L, -2) == LUA_TSTRING) {
+            Json::Value& member = result[lua_tostring(L, -2)];
+            if (lua_isboolean(L, -1)) member = lua_toboolean(L, -1) != 0;
+            else if (lua_type(L, -1) == LUA_TNUMBER) member = lua_tonumber(L, -1);
+            else member = lua_tostring(L, -1);
+        }
+        lua_pop(L, 1);  /* the value; the key stays for lua_next */
+    }
+}
+
+// Lua's own work for one call of `function` in `path`, and with `result` the
+// result read into it; false when any step fails.
+bool CallInFreshState(const char* path, const char* function, Memory memory = Memory::CallHeap,
+                      Json::Value* result = nullptr) {
+    static const std::size_t limit = script::CurrentScriptLimits().memoryLimitBytes;
+    script::ScriptHeap heap(limit);  // outlives the state: closing it frees blocks
+    lua_State* L = memory == Memory::CallHeap ? lua_newstate(&AllocateOnHeap, &heap) : luaL_newstate();
+    if (L == nullptr) return false;
     luaL_openlibs(L);
     int status = luaL_loadfile(L, path);  /* the chunk */
     if (status == 0) status = lua_pcall(L, 0, LUA_MULTRET, 0);  /* its results replace it */
@@ -106,6 +142,7 @@ bool CallInFreshState(const char* path, const char* function) {
         lua_getfield(L, LUA_GLOBALSINDEX, function);  /* the function */
         status = lua_pcall(L, 0, 1, 0);  /* its result replaces it */
     }
+    if (status == 0 && result != nullptr) ReadResult(L, *result);
     lua_close(L);
     return status == 0;
 }
@@ -122,44 +159,6 @@ PluginDataFunc LoadModuleFloor(const char* path) {
     return handler;
 }
 
-// One entry of a function's result table.
-struct ResultEntry {
-    std::string name;
-    Json::Value value;
-};
-
-// The result of `function` in `path` as C data, entries in the order lua_next
-// yields them; empty when the call fails. Read once, outside the timed part.
-std::vector<ResultEntry> ResultEntries(const char* path, const char* function) {
-    std::vector<ResultEntry> entries;
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    int status = luaL_dofile(L, path);
-    if (status == 0) {
-        lua_getfield(L, LUA_GLOBALSINDEX, function);  /* the function */
-        status = lua_pcall(L, 0, 1, 0);  /* its result replaces it */
-    }
-    if (status == 0 && lua_istable(L, -1)) {
-        lua_pushnil(L);  /* first key */
-        while (lua_next(L, -2) != 0) {  /* key at -2, value at -1 */
-            Json::Value value;
-            if (lua_isboolean(L, -1)) value = lua_toboolean(L, -1) != 0;
-            else if (lua_type(L, -1) == LUA_TNUMBER) value = lua_tonumber(L, -1);
-            else value = lua_tostring(L, -1);
-            if (lua_type(L, -2) == LUA_TSTRING) entries.push_back({lua_tostring(L, -2), value});
-            lua_pop(L, 1);  /* the value; the key stays for lua_next */
-        }
-    }
-    lua_close(L);
-    return entries;
-}
-
-Json::Value BuildResult(const std::vector<ResultEntry>& entries) {
-    Json::Value result(Json::objectValue);
-    for (const ResultEntry& entry : entries) result[entry.name] = entry.value;
-    return result;
-}
-
 void CallScriptOurs(benchmark::State& state) {
     const fs::path path = CallScriptPath();
     WriteFile(path, ConfigurationScript(kCallScriptPlugins));
@@ -173,23 +172,26 @@ void CallScriptOurs(benchmark::State& state) {
     fs::remove_all(path.parent_path());
 }
 
-void CallScriptFloor(benchmark::State& state) {
+void CallScriptFloor(benchmark::State& state, Memory memory) {
     const fs::path path = CallScriptPath();
     WriteFile(path, ConfigurationScript(kCallScriptPlugins));
     for (auto _ : state)
-        if (!CallInFreshState(path.c_str(), kConfigFunctions[0])) state.SkipWithError("the script call failed");
+        if (!CallInFreshState(path.c_str(), kConfigFunctions[0], memory)) state.SkipWithError("the script call failed");
     fs::remove_all(path.parent_path());
 }
 
+template <int Copy>
 void CallScriptFloorWithResult(benchmark::State& state) {
     const fs::path path = CallScriptPath();
     WriteFile(path, ConfigurationScript(kCallScriptPlugins));
-    const std::vector<ResultEntry> entries = ResultEntries(path.c_str(), kConfigFunctions[0]);
-    if (entries.size() != static_cast<size_t>(CountsFor(kCallScriptPlugins).defaults))
+    Json::Value probe;
+    if (!CallInFreshState(path.c_str(), kConfigFunctions[0], Memory::CallHeap, &probe) ||
+        probe.size() != static_cast<Json::ArrayIndex>(CountsFor(kCallScriptPlugins).defaults))
         state.SkipWithError("the script's result is not the list of default plug-ins");
     for (auto _ : state) {
-        if (!CallInFreshState(path.c_str(), kConfigFunctions[0])) state.SkipWithError("the script call failed");
-        Json::Value result = BuildResult(entries);
+        Json::Value result;
+        if (!CallInFreshState(path.c_str(), kConfigFunctions[0], Memory::CallHeap, &result))
+            state.SkipWithError("the script call failed");
         benchmark::DoNotOptimize(result);
     }
     fs::remove_all(path.parent_path());
@@ -275,20 +277,17 @@ struct FloorRegistry {
     }
 };
 
-// Lua's work and the data model's: the three calls, their results built, and
+// Lua's work and the data model's: the three calls, their results read, and
 // the registry filled from them.
+template <int Copy>
 void ConstructManagerModelFloor(benchmark::State& state, int plugins) {
     const fs::path path = ManagerConfigurationPath();
     WriteFile(path, ConfigurationScript(plugins));
-    std::vector<ResultEntry> entries[3];
-    for (int i = 0; i < 3; ++i) entries[i] = ResultEntries(path.c_str(), kConfigFunctions[i]);
-    const auto fill = [&path, &entries](FloorRegistry& registry) {
+    const auto fill = [&path](FloorRegistry& registry) {
         bool ok = true;
         Json::Value lists[3];
-        for (int i = 0; i < 3; ++i) {
-            ok = CallInFreshState(path.c_str(), kConfigFunctions[i]) && ok;
-            lists[i] = BuildResult(entries[i]);
-        }
+        for (int i = 0; i < 3; ++i)
+            ok = CallInFreshState(path.c_str(), kConfigFunctions[i], Memory::CallHeap, &lists[i]) && ok;
         registry.Fill(lists);
         return ok;
     };
@@ -309,8 +308,13 @@ namespace bench {
 
 void RegisterScriptCallBenchmarks() {
     benchmark::RegisterBenchmark("call/100-lines/ours", &CallScriptOurs)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("call/100-lines/floor", &CallScriptFloor)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("call/100-lines/floor-json", &CallScriptFloorWithResult)
+    benchmark::RegisterBenchmark("call/100-lines/floor", &CallScriptFloor, Memory::CallHeap)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("call/100-lines/floor-malloc", &CallScriptFloor, Memory::Malloc)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("call/100-lines/floor-json", &CallScriptFloorWithResult<kFloor>)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("call/100-lines/control", &CallScriptFloorWithResult<kControl>)
         ->Unit(benchmark::kMicrosecond);
     for (const int plugins : kManagerPlugins) {
         const std::string prefix = "manager/" + std::to_string(plugins) + "/";
@@ -318,7 +322,9 @@ void RegisterScriptCallBenchmarks() {
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((prefix + "floor").c_str(), &ConstructManagerFloor, plugins)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((prefix + "floor-model").c_str(), &ConstructManagerModelFloor, plugins)
+        benchmark::RegisterBenchmark((prefix + "floor-model").c_str(), &ConstructManagerModelFloor<kFloor>, plugins)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((prefix + "control").c_str(), &ConstructManagerModelFloor<kControl>, plugins)
             ->Unit(benchmark::kMicrosecond);
     }
 }

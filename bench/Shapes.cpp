@@ -23,12 +23,20 @@ struct Dimensions {
 
 // With UIDATA_BENCH_QUICK set (the test suite's one brief run, which shows
 // only that every benchmark still works) the shapes at scale are made at the
-// base sizes.
+// base sizes. The small arrays keep their sizes.
 const Dimensions& DimensionsOf(ShapeSize size) {
     static const Dimensions base{100000, 10000, "instrument_%05d", 6, 6};
     static const Dimensions million{1000000, 1000000, "instrument_%06d", 6, 10};
+    static const Dimensions thousand{1000, 0, "", 0, 0};
+    static const Dimensions tenThousand{10000, 0, "", 0, 0};
     static const bool quick = std::getenv("UIDATA_BENCH_QUICK") != nullptr;
-    return size == ShapeSize::Base || quick ? base : million;
+    switch (size) {
+        case ShapeSize::Thousand: return thousand;
+        case ShapeSize::TenThousand: return tenThousand;
+        case ShapeSize::Million: return quick ? base : million;
+        case ShapeSize::Base: break;
+    }
+    return base;
 }
 
 std::vector<std::string> Names(const char* format, int count) {
@@ -129,6 +137,8 @@ const std::vector<Shape>& Shapes() {
         {ShapeKind::Array, ShapeSize::Million, "array-1M"},
         {ShapeKind::Object, ShapeSize::Million, "object-1M"},
         {ShapeKind::Tree, ShapeSize::Million, "tree-1M"},
+        {ShapeKind::Array, ShapeSize::Thousand, "array-1k"},
+        {ShapeKind::Array, ShapeSize::TenThousand, "array-10k"},
     };
     return shapes;
 }
@@ -145,17 +155,6 @@ CNode InTraversalOrder(lua_State* L, int index, const Shape& shape) {
     NameIndex names;
     for (const std::string& name : ShapeNames(shape)) names.emplace_hint(names.end(), name, &name);
     return ReadNode(L, index, names);
-}
-
-Json::Value BuildJson(const CNode& node) {
-    Json::Value value(node.isObject ? Json::objectValue : Json::arrayValue);
-    const size_t count = node.children.empty() ? node.numbers.size() : node.children.size();
-    for (size_t i = 0; i < count; ++i) {
-        Json::Value entry = node.children.empty() ? Json::Value(node.numbers[i]) : BuildJson(node.children[i]);
-        if (node.isObject) value[*node.names[i]] = std::move(entry);
-        else value.append(std::move(entry));
-    }
-    return value;
 }
 
 void PushLuaTable(lua_State* L, const CNode& node) {

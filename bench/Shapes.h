@@ -11,6 +11,8 @@
 //   scale 1,000,000 members with 17-character names;
 // - tree: objects nested 6 deep with 6 members each, numbers at the leaves;
 //   at scale 10 members each, 1,000,000 leaves.
+// The array also comes with 1,000 and 10,000 numbers, the steps from 10^3
+// to 10^6 of PushJsonToScript's goal on arrays.
 
 #include <string>
 #include <utility>
@@ -23,15 +25,15 @@ struct lua_State;
 namespace bench {
 
 enum class ShapeKind { Array, Object, Tree };
-enum class ShapeSize { Base, Million };
+enum class ShapeSize { Base, Million, Thousand, TenThousand };  // the last two: arrays only
 
 struct Shape {
     ShapeKind kind;
     ShapeSize size;
-    const char* name;  // "array", ..., and "array-1M", ... at scale
+    const char* name;  // "array", ..., "array-1M", ... at scale, "array-1k", "array-10k"
 };
 
-// Every shape, the base sizes first.
+// Every shape, the base sizes first, then those at scale, then the small arrays.
 const std::vector<Shape>& Shapes();
 
 // A container as C data: its entries in a fixed order, either all numbers or
@@ -56,7 +58,20 @@ const Json::Value& ShapeJson(const Shape& shape);
 // conversion of the table meets them.
 CNode InTraversalOrder(lua_State* L, int index, const Shape& shape);
 
-Json::Value BuildJson(const CNode& node);
+// The node as a Json::Value, entries inserted in their order. A template
+// only so that the conversion benchmarks can run a second copy of it
+// (bench/Benchmarks.h).
+template <int Copy = 0>
+Json::Value BuildJson(const CNode& node) {
+    Json::Value value(node.isObject ? Json::objectValue : Json::arrayValue);
+    const size_t count = node.children.empty() ? node.numbers.size() : node.children.size();
+    for (size_t i = 0; i < count; ++i) {
+        Json::Value entry = node.children.empty() ? Json::Value(node.numbers[i]) : BuildJson<Copy>(node.children[i]);
+        if (node.isObject) value[*node.names[i]] = std::move(entry);
+        else value.append(std::move(entry));
+    }
+    return value;
+}
 
 // Pushes a new Lua table, sized for what it holds.
 void PushLuaTable(lua_State* L, const CNode& node);

@@ -4,7 +4,8 @@
 // plain std::map keyed by std::string in the bench itself. Every iteration
 // works on the next of a request's 16 keys, the values a mix of short and
 // long strings. GetDataShared's plain-map counterpart hands out a shared_ptr
-// stored under the key, since sharing, not copying, is what it does.
+// stored under the key, since sharing, not copying, is what it does. The A/A
+// control is a second copy of the shared-map floor (bench/Benchmarks.h).
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +16,7 @@
 
 #include "bench/Benchmarks.h"
 #include "bench/SharedMapBag.h"
-#include "host/UIData.h"
+#include "norvane_base/UIData.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ PlainMap FilledMap() {
     return map;
 }
 
-template <typename Bag>
+template <typename Bag, int Copy = bench::kFloor>
 void SetDataBag(benchmark::State& state) {
     FilledBag<Bag> filled;
     size_t i = 0;
@@ -103,7 +104,7 @@ void SetDataMap(benchmark::State& state) {
     benchmark::DoNotOptimize(map);
 }
 
-template <typename Bag>
+template <typename Bag, int Copy = bench::kFloor>
 void GetDataStringBag(benchmark::State& state) {
     const FilledBag<Bag> filled;
     size_t i = 0;
@@ -125,7 +126,7 @@ void GetDataStringMap(benchmark::State& state) {
     }
 }
 
-template <typename Bag>
+template <typename Bag, int Copy = bench::kFloor>
 void GetDataSharedBag(benchmark::State& state) {
     const FilledBag<Bag> filled;
     Bag out;
@@ -158,12 +159,15 @@ void RegisterUIDataBenchmarks() {
     benchmark::RegisterBenchmark("uidata/SetData/ours", &SetDataBag<CUIData>);
     benchmark::RegisterBenchmark("uidata/SetData/floor-shared", &SetDataBag<SharedMapBag>);
     benchmark::RegisterBenchmark("uidata/SetData/floor-map", &SetDataMap);
+    benchmark::RegisterBenchmark("uidata/SetData/control", &SetDataBag<SharedMapBag, kControl>);
     benchmark::RegisterBenchmark("uidata/GetDataString/ours", &GetDataStringBag<CUIData>);
     benchmark::RegisterBenchmark("uidata/GetDataString/floor-shared", &GetDataStringBag<SharedMapBag>);
     benchmark::RegisterBenchmark("uidata/GetDataString/floor-map", &GetDataStringMap);
+    benchmark::RegisterBenchmark("uidata/GetDataString/control", &GetDataStringBag<SharedMapBag, kControl>);
     benchmark::RegisterBenchmark("uidata/GetDataShared/ours", &GetDataSharedBag<CUIData>);
     benchmark::RegisterBenchmark("uidata/GetDataShared/floor-shared", &GetDataSharedBag<SharedMapBag>);
     benchmark::RegisterBenchmark("uidata/GetDataShared/floor-map", &GetDataSharedMap);
+    benchmark::RegisterBenchmark("uidata/GetDataShared/control", &GetDataSharedBag<SharedMapBag, kControl>);
 }
 
 }  // namespace bench

@@ -1,7 +1,7 @@
 // The custom plug-in module of the manager benchmarks: hands back a handler
 // that does nothing.
 
-#include "pluginbase/PluginTypes.h"
+#include "uidata_plugin/PluginTypes.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
 # Third-party libraries, as the interface targets uidata::lua and uidata::jsoncpp.
-# On the build machine they come from the system through pkg-config. A build
-# for Windows (cross or native) compiles them, and GoogleTest, from source
-# (cmake/third_party); with MinGW it shares the toolchain's C++ runtime DLLs.
+# Lua is compiled from source on every target (cmake/third_party/Lua51.cmake).
+# On the build machine jsoncpp comes from the system through pkg-config; a
+# build for Windows (cross or native) compiles it, and GoogleTest, from source
+# too (cmake/third_party); with MinGW it shares the toolchain's C++ runtime
+# DLLs, with clang-cl the runtime DLLs of Visual C++.
 
 if(WIN32)
   # Module names as Windows has them: norvane_base.dll, not libnorvane_base.dll.
@@ -13,18 +15,18 @@ if(WIN32)
   endif()
   if(MINGW)
     include(third_party/MingwRuntime)
+  elseif(UIDATA_MSVC_WINE_RUNTIME)
+    include(third_party/MsvcRuntime)
   endif()
   return()
 endif()
 
 find_package(PkgConfig REQUIRED)
-# A checking build takes Lua from a source tree instead (UIDATA_LUA_SOURCE_DIR,
-# with UIDATA_LUA_APICHECK), so that it can be built with checks and sanitizers.
-if(UIDATA_LUA_SOURCE_DIR)
-  include(third_party/Lua51)
-else()
-  pkg_check_modules(UIDATA_LUA REQUIRED IMPORTED_TARGET GLOBAL lua5.1)
-  add_library(uidata::lua ALIAS PkgConfig::UIDATA_LUA)
-endif()
+# Lua is compiled here on every target, from Debian's source package
+# (scripts/common.sh unpacks it), so that the same Lua with the same small
+# patches (cmake/third_party/LuaPatches.cmake) runs everywhere.
+set(UIDATA_LUA_SOURCE_DIR "${PROJECT_SOURCE_DIR}/build/sources/lua5.1" CACHE PATH
+  "Unpacked Lua 5.1 source tree (uidata_fetch_source lua5.1 in scripts/common.sh)")
+include(third_party/Lua51)
 pkg_check_modules(UIDATA_JSONCPP REQUIRED IMPORTED_TARGET GLOBAL jsoncpp)
 add_library(uidata::jsoncpp ALIAS PkgConfig::UIDATA_JSONCPP)

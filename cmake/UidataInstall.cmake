@@ -1,10 +1,11 @@
 # cmake --install: the kit for plug-in authors and host integrators, the same
 # on Linux and for Windows. cpack packs it (cmake/UidataPackage.cmake).
 #
-#   include/uidata_plugin/<folder>/  the public headers, by subsystem folder,
-#                                    so that "pluginbase/PluginBase.h" resolves;
-#                                    json/ and lua5.1/ when the build compiled
-#                                    jsoncpp and Lua itself
+#   include/                         the source tree's include/ folder:
+#                                    uidata_plugin/ (the framework's headers)
+#                                    and norvane_base/ (the host library's
+#                                    interface); json/ and lua5.1/ when the
+#                                    build compiled jsoncpp and Lua itself
 #   lib/                             uidata_framework (static), norvane_base
 #                                    (on Windows its import library), the demo's
 #                                    bag printer uidata_bag_json (static); Lua
@@ -13,7 +14,7 @@
 #                                    uidata_plugin::framework,
 #                                    uidata_plugin::norvane_base,
 #                                    uidata_plugin::bag_json, uidata_add_module,
-#                                    module-exports.map
+#                                    module-exports.map, UidataCheckExports.cmake
 #   lib/pkgconfig/                   uidata_plugin.pc (the framework) and
 #                                    uidata_plugin-module.pc (the framework and
 #                                    the link flags of a plug-in module)
@@ -24,36 +25,29 @@
 #                                    runtime DLLs that every module shares
 #   share/uidata_plugin/templates/   a sub-plugin and a child module to copy
 #   share/uidata_plugin/requests/    the example requests
-#   share/uidata_plugin/             toolchain-mingw-i686.cmake (cross builds)
-#   share/doc/uidata_plugin/         the guides, the licences of Lua and jsoncpp
+#   share/uidata_plugin/             toolchain-mingw-i686.cmake or, from the
+#                                    Microsoft-ABI build, toolchain-clang-cl-i686.cmake
+#                                    and msvc/include/ (cross builds), with
+#                                    toolchain-wine.cmake
+#   share/doc/uidata_plugin/         the guides with the picture of the example
+#                                    routes, the licences of Lua and jsoncpp
 #                                    when the kit holds them
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(UIDATA_INSTALL_INCLUDEDIR include/uidata_plugin)  # as the targets' INSTALL_INTERFACE says
+set(UIDATA_INSTALL_INCLUDEDIR include)  # as the targets' INSTALL_INTERFACE says
 set(UIDATA_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/uidata_plugin)
 set(UIDATA_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/uidata_plugin)
 
-set(UIDATA_PUBLIC_HEADERS
-  host/JsonObject.h
-  host/NorvaneBaseApi.h
-  host/UIData.h
-  platform/Platform.h
-  pluginbase/PluginBase.h
-  pluginbase/PluginKeys.h
-  pluginbase/PluginTypes.h
-  pluginbase/TaskItem.h
-  script/ScriptBridge.h)
-# The example plug-ins print bags with the bag printer; an author who
-# builds them against the kit needs it too.
+# The kit's headers are the folder include/, whole: the framework's
+# (uidata_plugin/) and the host library's interface (norvane_base/). The bag
+# printer's header goes with its library, which the example plug-ins use.
 if(TARGET uidata_bag_json)
-  list(APPEND UIDATA_PUBLIC_HEADERS support/BagJson.h)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ DESTINATION ${UIDATA_INSTALL_INCLUDEDIR})
+else()
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ DESTINATION ${UIDATA_INSTALL_INCLUDEDIR} PATTERN BagJson.h EXCLUDE)
 endif()
-foreach(_uidata_header IN LISTS UIDATA_PUBLIC_HEADERS)
-  get_filename_component(_uidata_folder ${_uidata_header} DIRECTORY)
-  install(FILES ${PROJECT_SOURCE_DIR}/${_uidata_header} DESTINATION ${UIDATA_INSTALL_INCLUDEDIR}/${_uidata_folder})
-endforeach()
 
 # The library targets of the package.
 set(UIDATA_KIT_TARGETS uidata_framework norvane_base)
@@ -123,6 +117,18 @@ if(MINGW)
   target_link_options(norvane_base INTERFACE $<INSTALL_INTERFACE:-shared-libgcc>)
   set(UIDATA_PC_RUNTIME_LIBS " -shared-libgcc")
 endif()
+# The Microsoft-ABI build of this machine (cmake/toolchain-clang-cl-i686.cmake)
+# links its own static part of the runtime and import libraries of Wine's
+# runtime DLLs (cmake/third_party/MsvcRuntime.cmake); whatever links
+# norvane_base against the kit links them too, as uidata_plugin::msvc_runtime.
+if(UIDATA_MSVC_WINE_RUNTIME)
+  set_target_properties(uidata_msvc_libraries PROPERTIES EXPORT_NAME msvc_runtime)
+  set_target_properties(uidata_msvc_runtime PROPERTIES EXPORT_NAME msvc_runtime_static)
+  set_target_properties(uidata_msvc_stl PROPERTIES EXPORT_NAME msvc_stl_static)
+  list(APPEND UIDATA_KIT_TARGETS uidata_msvc_libraries uidata_msvc_runtime uidata_msvc_stl)
+  target_link_libraries(norvane_base INTERFACE $<INSTALL_INTERFACE:uidata_plugin::msvc_runtime>)
+  install(FILES ${UIDATA_MSVC_IMPORT_LIBRARIES} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
 
 install(TARGETS ${UIDATA_KIT_TARGETS} EXPORT uidata_plugin_targets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -138,6 +144,7 @@ install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/uidata_plugin-config.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/uidata_plugin-config-version.cmake
   ${PROJECT_SOURCE_DIR}/cmake/UidataModule.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/UidataCheckExports.cmake
   ${PROJECT_SOURCE_DIR}/cmake/module-exports.map
   DESTINATION ${UIDATA_INSTALL_CMAKEDIR})
 
@@ -178,8 +185,15 @@ install(TARGETS ${UIDATA_HOST_TARGETS}
 if(MINGW)
   install(FILES ${UIDATA_MINGW_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
   if(CMAKE_CROSSCOMPILING)
-    install(FILES ${PROJECT_SOURCE_DIR}/cmake/toolchain-mingw-i686.cmake DESTINATION ${UIDATA_INSTALL_DATADIR})
+    install(FILES ${PROJECT_SOURCE_DIR}/cmake/toolchain-mingw-i686.cmake ${PROJECT_SOURCE_DIR}/cmake/toolchain-wine.cmake
+      DESTINATION ${UIDATA_INSTALL_DATADIR})
   endif()
+endif()
+if(UIDATA_MSVC_WINE_RUNTIME)
+  # The toolchain file finds the compatibility headers beside it, in msvc/.
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/toolchain-clang-cl-i686.cmake ${PROJECT_SOURCE_DIR}/cmake/toolchain-wine.cmake
+    DESTINATION ${UIDATA_INSTALL_DATADIR})
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/msvc/include DESTINATION ${UIDATA_INSTALL_DATADIR}/msvc)
 endif()
 if(TARGET uidata-host)
   install(FILES ${PROJECT_SOURCE_DIR}/examples/LuaInterface/plugin/uidataplugins.lua
@@ -193,6 +207,7 @@ if(TARGET uidata-host)
 endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/templates/ DESTINATION ${UIDATA_INSTALL_DATADIR}/templates)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/plugin-authors.md ${PROJECT_SOURCE_DIR}/docs/host-integrators.md
+  ${PROJECT_SOURCE_DIR}/docs/example-routes.svg
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 include(UidataPackage)

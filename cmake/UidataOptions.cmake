@@ -8,6 +8,9 @@ else()
   target_compile_options(uidata_warnings INTERFACE -Wall -Wextra $<$<BOOL:${UIDATA_WERROR}>:-Werror>)
 endif()
 
+if(UIDATA_SANITIZE AND MSVC)
+  message(FATAL_ERROR "UIDATA_SANITIZE takes GCC's and clang's -fsanitize= values; not for MSVC builds")
+endif()
 if(UIDATA_SANITIZE)
   # Sanitizers apply to everything linked into the process, so they are global.
   add_compile_options(-fsanitize=${UIDATA_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -2,10 +2,12 @@
 #
 #   Linux    a .deb that installs the kit under /opt/uidata_plugin: its bin/ is
 #            a host application's folder, with the module and LuaInterface/,
-#            which have no place in /usr/bin. It depends on the development
-#            packages of the system's Lua and jsoncpp, which the framework links.
+#            which have no place in /usr/bin. It holds the build's Lua and
+#            depends on the development package of the system's jsoncpp,
+#            which the framework links.
 #   Windows  a zip of the kit's folder, Lua, jsoncpp and the C++ runtime DLLs
-#            included.
+#            included; its name says the C++ ABI (win32-mingw, win32-msvc),
+#            since a module of one cannot serve a host of the other.
 #
 # `cpack --config BUILD-DIR/CPackConfig.cmake` packs what the build tree
 # installs; it does not build.
@@ -17,6 +19,11 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
+  if(MSVC)
+    set(CPACK_SYSTEM_NAME win32-msvc)
+  else()
+    set(CPACK_SYSTEM_NAME win32-mingw)
+  endif()
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /opt/uidata_plugin)

@@ -1,17 +1,14 @@
-// The configuration loaders of CPluginBase: each calls one global function of
-// the configuration script and refills one registry map from the table of
-// plug-in names it returns.
-
 #include <climits>
 #include <cstdlib>
 
 #include <json/writer.h>
 
+#include "config/PluginConfig.h"
+
 #include "config/SortedMembership.h"
-#include "host/JsonObject.h"
-#include "pluginbase/Diagnostics.h"
-#include "pluginbase/PluginBase.h"
-#include "script/ScriptBridge.h"
+#include "diagnostics/Diagnostics.h"
+#include "norvane_base/JsonObject.h"
+#include "uidata_plugin/ScriptCall.h"
 
 namespace {
 
@@ -51,9 +48,11 @@ bool LoadList(const std::string& scriptPath, const std::string& functionName, Ma
 
 // The order index in `text`: optional white space, an optional sign, then
 // decimal digits up to the first other character, as atoi reads it; no digits
-// give 0, and values beyond the range of int are clamped to it.
-int ParseOrderIndex(const std::string& text) {
-    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+// give 0 (and `digits` false), and values beyond the range of int are clamped to it.
+int ParseOrderIndex(const std::string& text, bool& digits) {
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    digits = end != text.c_str();
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
     return static_cast<int>(value);
@@ -61,20 +60,17 @@ int ParseOrderIndex(const std::string& text) {
 
 }  // namespace
 
-bool CPluginBase::LoadPluginConfig(const std::string& scriptPath, const CreateCallbackFunc& callback) {
-    // All three run, in this order: the order admits only names the first two entered.
-    const bool defaults = LoadDefaultPlugins(scriptPath, "GetDefaultPlugins");
-    const bool customs = LoadCustomPlugins(scriptPath, "GetCustomPlugins", callback);
-    const bool order = LoadPluginsOrder(scriptPath, "SetPluginsOrder");
-    return defaults && customs && order;
-}
+namespace config {
 
-bool CPluginBase::LoadDefaultPlugins(const std::string& scriptPath, const std::string& functionName) {
-    return LoadList(scriptPath, functionName, m_mapPluginContext,
-                    [this](const std::string& name, const CJsonObject& list, const Json::Value& result) {
+bool LoadDefaultPlugins(const std::string& scriptPath, const std::string& functionName, PluginContexts& contexts) {
+    // A registered child whose name stays enabled stays attached.
+    const PluginContexts previous = contexts;
+    return LoadList(scriptPath, functionName, contexts,
+                    [&contexts, &previous](const std::string& name, const CJsonObject& list, const Json::Value& result) {
                         if (list.GetValue(name, kNumberFormat) == "true") {
+                            const auto kept = previous.find(name);
                             // Names come in ascending order into a cleared map: each goes at the end.
-                            m_mapPluginContext.emplace_hint(m_mapPluginContext.end(), name, nullptr);
+                            contexts.emplace_hint(contexts.end(), name, kept != previous.end() ? kept->second : nullptr);
                         } else if (diagnostics::On()) {
                             const Json::Value& value = result[name];
                             diagnostics::Send(value.isBool() ? diagnostics::Event::kDefaultDisabled
@@ -84,27 +80,31 @@ bool CPluginBase::LoadDefaultPlugins(const std::string& scriptPath, const std::s
                     });
 }
 
-bool CPluginBase::LoadCustomPlugins(const std::string& scriptPath, const std::string& functionName,
-                                    const CreateCallbackFunc& callback) {
-    return LoadList(scriptPath, functionName, m_mapCustomPlugins,
-                    [this, &callback](const std::string& name, const CJsonObject& list, const Json::Value&) {
-                        m_mapCustomPlugins.emplace_hint(m_mapCustomPlugins.end(), name,
-                                                        list.GetValue(name, kNumberFormat));
-                        LoadSubPlugin(name, callback);
+bool LoadCustomPlugins(const std::string& scriptPath, const std::string& functionName,
+                       const CreateCallbackFunc& callback, CustomPlugins& custom, SubPluginHandlers& handlers) {
+    return LoadList(scriptPath, functionName, custom,
+                    [&](const std::string& name, const CJsonObject& list, const Json::Value&) {
+                        custom.emplace_hint(custom.end(), name, list.GetValue(name, kNumberFormat));
+                        LoadSubPlugin(name, custom, callback, handlers);
                     });
 }
 
-bool CPluginBase::LoadPluginsOrder(const std::string& scriptPath, const std::string& functionName) {
-    config::SortedMembership enabled(m_mapPluginContext);
-    config::SortedMembership custom(m_mapCustomPlugins);
-    return LoadList(scriptPath, functionName, m_mapPluginOrder,
-                    [&](const std::string& name, const CJsonObject& list, const Json::Value&) {
+bool LoadPluginsOrder(const std::string& scriptPath, const std::string& functionName, const PluginContexts& enabledNames,
+                      const CustomPlugins& customNames, PluginOrder& order) {
+    SortedMembership enabled(enabledNames);
+    SortedMembership custom(customNames);
+    return LoadList(scriptPath, functionName, order,
+                    [&](const std::string& name, const CJsonObject& list, const Json::Value& result) {
                         if (!enabled.Contains(name) && !custom.Contains(name)) {
                             if (diagnostics::On()) diagnostics::Send(diagnostics::Event::kOrderNotAdmitted, name);
                             return;
                         }
-                        const int index = ParseOrderIndex(list.GetValue(name, kNumberFormat));
-                        const auto held = m_mapPluginOrder.emplace(index, name);
+                        bool digits = false;
+                        const int index = ParseOrderIndex(list.GetValue(name, kNumberFormat), digits);
+                        if (!digits && diagnostics::On())
+                            diagnostics::Send(diagnostics::Event::kOrderNotNumber, name, JsonText(result[name]), "",
+                                              index);
+                        const auto held = order.emplace(index, name);
                         if (held.second) return;
                         // Names come in ascending order, so the later one takes the index.
                         if (diagnostics::On())
@@ -112,3 +112,5 @@ bool CPluginBase::LoadPluginsOrder(const std::string& scriptPath, const std::str
                         held.first->second = name;
                     });
 }
+
+}  // namespace config

@@ -1,12 +1,15 @@
 #include <exception>
 
+#include "config/PluginConfig.h"
+#include "diagnostics/Diagnostics.h"
 #include "platform/Platform.h"
-#include "pluginbase/Diagnostics.h"
-#include "pluginbase/PluginBase.h"
 
-void CPluginBase::LoadSubPlugin(const std::string& name, const CreateCallbackFunc& callback) {
-    const auto entry = m_mapCustomPlugins.find(name);
-    if (entry == m_mapCustomPlugins.end()) return;
+namespace config {
+
+void LoadSubPlugin(const std::string& name, const CustomPlugins& custom, const CreateCallbackFunc& callback,
+                   SubPluginHandlers& handlers) {
+    const auto entry = custom.find(name);
+    if (entry == custom.end()) return;
     const std::string& path = entry->second;
     std::string whyNot;  // filled only on failure
     // The handle is dropped on purpose: sub-plugin modules stay loaded for good.
@@ -17,7 +20,10 @@ void CPluginBase::LoadSubPlugin(const std::string& name, const CreateCallbackFun
     }
     const auto create = reinterpret_cast<CreateSubPluginFunc>(platform::FindExport(module, "createsubplugin", &whyNot));
     if (create == nullptr) {
-        if (diagnostics::On()) diagnostics::Send(diagnostics::Event::kNoExport, name, path, whyNot);
+        // Without the export macro the function is there but not exported: the likeliest mistake.
+        if (diagnostics::On())
+            diagnostics::Send(diagnostics::Event::kNoExport, name, path,
+                              whyNot + " (a module exports it when it is declared with UIDATA_EXPORT)");
         return;
     }
     PluginDataFunc handler = nullptr;
@@ -29,7 +35,9 @@ void CPluginBase::LoadSubPlugin(const std::string& name, const CreateCallbackFun
     }
     // A module that wrote no handler gets no entry: a null handler is never called.
     if (handler != nullptr)
-        m_mapSubPluginHandler[name] = handler;
+        handlers[name] = handler;
     else if (diagnostics::On())
         diagnostics::Send(diagnostics::Event::kNoHandler, name, path);
 }
+
+}  // namespace config

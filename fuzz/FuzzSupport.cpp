@@ -11,32 +11,20 @@
 
 #include "platform/Platform.h"
 #include "script/ScriptBridge.h"
+#include "script/ScriptHeap.h"
 #include "script/ScriptState.h"
 
 namespace fuzzsupport {
 
 namespace {
 
-constexpr size_t kMemoryLimit = size_t{64} << 20;
+constexpr size_t kMemoryLimitMB = 64;
 constexpr int kInstructionsPerHook = 1000;
 constexpr int kHookLimit = 1000;
 
-// One fuzz input runs its states one after the other, so the budget is
-// shared: the bytes all live states hold, the hooks since the last state was made.
-size_t g_heldBytes = 0;
+// The hooks since the last state was made: one fuzz input runs its states
+// one after the other.
 int g_hooks = 0;
-
-void* BoundedAllocate(void*, void* block, size_t oldSize, size_t newSize) {
-    if (newSize == 0) {
-        g_heldBytes -= oldSize;
-        std::free(block);
-        return nullptr;
-    }
-    if (newSize > oldSize && g_heldBytes + (newSize - oldSize) > kMemoryLimit) return nullptr;
-    void* moved = std::realloc(block, newSize);
-    if (moved != nullptr) g_heldBytes = g_heldBytes - oldSize + newSize;
-    return moved;
-}
 
 void CountInstructions(lua_State* L, lua_Debug*) {
     if (++g_hooks > kHookLimit) luaL_error(L, "instruction limit reached");
@@ -63,7 +51,6 @@ int PushChecked(lua_State* L) {
     return 0;
 }
 
-
 }  // namespace
 
 const char* const kSandbox =
@@ -73,8 +60,10 @@ const char* const kSandbox =
     "if type(n) == 'number' and n > 100000 then error('repeat count too large') end "
     "return rep(s, n, ...) end end\n";
 
-lua_State* NewBoundedState(void*) {
-    lua_State* L = lua_newstate(&BoundedAllocate, nullptr);
+namespace {
+
+// The bounds of every state but memory, which its heap keeps.
+lua_State* Bound(lua_State* L) {
     if (L == nullptr) return nullptr;
     lua_atpanic(L, &AbortOnPanic);
     g_hooks = 0;
@@ -82,17 +71,28 @@ lua_State* NewBoundedState(void*) {
     return L;
 }
 
+}  // namespace
+
+BoundedState::BoundedState() : HeapState(kMemoryLimitMB << 20) { Bound(get()); }
+
 void BoundScriptStates() {
-    script::ReplaceStateSource({[](void*, lua_Alloc, void*) { return NewBoundedState(); }, nullptr});
+    platform::SetEnvironmentValue(script::kMemoryLimitVariable, std::to_string(kMemoryLimitMB));
+    script::ReplaceStateSource({[](void*, lua_Alloc allocate, void* allocatorData) {
+                                    return Bound(lua_newstate(allocate, allocatorData));
+                                },
+                                nullptr});
+}
+
+void RunBesideFixtures() {
+    BoundScriptStates();
+    std::filesystem::current_path(platform::DirectoryOf(platform::ExecutablePath()));
 }
 
 bool PushIsBalanced(const Json::Value& value) {
-    lua_State* L = NewBoundedState();
-    if (L == nullptr) return false;
+    const BoundedState state;
+    if (state.get() == nullptr) return false;
     PushCheck check{&value};
-    const bool pushed = lua_cpcall(L, &PushChecked, &check) == 0;
-    lua_close(L);
-    return pushed;
+    return lua_cpcall(state.get(), &PushChecked, &check) == 0;
 }
 
 ScratchFile::ScratchFile(const std::string& name) {

@@ -8,18 +8,28 @@
 
 #include <json/value.h>
 
+#include "script/ScriptHeap.h"
+
 struct lua_State;
 
 namespace fuzzsupport {
 
 // Makes every Lua state that CallScriptFunction creates from now on bounded:
-// at most 64 MiB of Lua memory, an error after about a million instructions,
-// and a panic handler that aborts (an error raised outside protected mode is
-// a finding).
+// at most 64 MiB of Lua memory (the call's memory limit, set through the
+// environment), an error after about a million instructions, and a panic
+// handler that aborts (an error raised outside protected mode is a finding).
 void BoundScriptStates();
 
-// A bounded state as above, for the fuzz programs' own use; null without memory.
-lua_State* NewBoundedState(void* context = nullptr);
+// BoundScriptStates, and the working directory set to the executable's, so
+// that relative module paths in scripts name the fixture modules beside it.
+void RunBesideFixtures();
+
+// A bounded state as above, for the fuzz programs' own use, its memory from
+// a ScriptHeap of its own, as a script call's comes.
+class BoundedState : public script::HeapState {
+public:
+    BoundedState();
+};
 
 // Put in front of a fuzzed script: takes away what reaches outside the
 // process (os, io, modules, files) or can run unbounded inside Lua's own C

@@ -10,12 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/Platform.h"
-#include "pluginbase/PluginBase.h"
+#include "uidata_plugin/PluginBase.h"
 
 namespace {
 
@@ -40,9 +38,7 @@ public:
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzsupport::BoundScriptStates();
-    // Relative module paths in the scripts name the fixtures beside this program.
-    std::filesystem::current_path(platform::DirectoryOf(platform::ExecutablePath()));
+    fuzzsupport::RunBesideFixtures();
     return 0;
 }
 

@@ -137,14 +137,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     const Expected expected = Predict(value, 0);
-    lua_State* L = fuzzsupport::NewBoundedState();
-    if (L == nullptr) return 0;
     Json::Value back;
     RoundTrip trip{&value, &back, -1};
-    const int status = lua_cpcall(L, &PushAndReadBack, &trip);
-    const bool outOfMemory = status == LUA_ERRMEM;
-    lua_close(L);
-    if (outOfMemory) return 0;
+    int status = 0;
+    {
+        const fuzzsupport::BoundedState state;
+        if (state.get() == nullptr) return 0;
+        status = lua_cpcall(state.get(), &PushAndReadBack, &trip);
+    }
+    if (status == LUA_ERRMEM) return 0;
 
     if (expected.tooDeep != (status != 0))
         Fail(status != 0 ? "refused within the nesting limit" : "accepted past the nesting limit", value, back, Json::Value());

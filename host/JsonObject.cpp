@@ -1,4 +1,4 @@
-#include "host/JsonObject.h"
+#include "norvane_base/JsonObject.h"
 
 #include <cctype>
 #include <clocale>

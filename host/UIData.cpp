@@ -1,4 +1,4 @@
-#include "host/UIData.h"
+#include "norvane_base/UIData.h"
 
 #include <map>
 #include <set>

@@ -14,6 +14,16 @@
 #  define UIDATA_FLATTEN
 #endif
 
+// Keeps a function out of line, also out of a UIDATA_FLATTEN function: for
+// the cold paths of a hot one, which would otherwise grow it.
+#if defined(__GNUC__) || defined(__clang__)
+#  define UIDATA_NOINLINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#  define UIDATA_NOINLINE __declspec(noinline)
+#else
+#  define UIDATA_NOINLINE
+#endif
+
 // Defined when the build runs under AddressSanitizer (GCC says so with a
 // macro, clang through __has_feature), for code that tells it about memory
 // it manages itself.

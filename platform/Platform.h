@@ -11,6 +11,7 @@
 // so that the same text names the same file on both.
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace platform {
@@ -40,6 +41,11 @@ std::string DirectoryOf(const std::string& path);
 // `relative` with the platform's separators (see above).
 std::string NativeRelativePath(const std::string& relative);
 
+// `path` as messages show it, in one style per platform: on Windows with
+// backslashes only (its loader reads '/' as '\'), elsewhere unchanged
+// (a backslash is part of a POSIX file name).
+std::string PathForMessages(const std::string& path);
+
 using ModuleHandle = void*;
 // An exported function; cast it to its real type before calling it.
 using ExportAddress = void (*)();
@@ -49,7 +55,14 @@ using ExportAddress = void (*)();
 // path is refused: some loaders take it for the main program. All symbols
 // are resolved at load: a module with unresolved symbols fails here. Modules
 // are never unloaded. Returns null on failure and, when `whyNot` is given,
-// stores the system's reason there.
+// stores the system's reason there, its paths as PathForMessages shows them.
+//
+// A platform decision: a path without a directory part (a bare file name)
+// names the same module on every platform. Windows looks for it in the
+// executable's directory first, then along its search path; dlopen would look
+// only along the library path, so on POSIX systems a bare name that names a
+// file in the executable's directory loads that file, and any other goes to
+// the system's search.
 ModuleHandle LoadModule(const std::string& path, std::string* whyNot = nullptr);
 
 // The export `name` of a loaded module, or null (with the reason in `whyNot`).
@@ -64,6 +77,16 @@ std::string EnvironmentValue(const char* name);
 // loads and the programs it starts from now on see. False when the system
 // refuses.
 bool SetEnvironmentValue(const char* name, const std::string& value);
+
+// Opens the file at `path` for appending in binary mode, creating it when
+// missing; null on failure. Never waits: on POSIX systems a FIFO without a
+// reader fails at once, and writes to a full pipe drop what does not fit
+// instead of holding the writer (the file is open without blocking); on
+// Windows a named pipe without a server fails at once. On Windows the file is
+// shared for deletion as well, as POSIX files always are: a program may
+// remove a file that a module keeps open (the module's diagnostic channel
+// keeps its file open for good).
+std::FILE* OpenForAppending(const std::string& path);
 
 }  // namespace platform
 

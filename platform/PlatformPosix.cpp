@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,19 @@ void StoreDlError(std::string* whyNot) {
     if (whyNot == nullptr) return;
     const char* text = dlerror();
     *whyNot = text != nullptr ? text : "unknown error";
+}
+
+// What dlopen is given for `path`: a bare file name that names a file in the
+// executable's directory becomes that file's path, as Windows's search would
+// find it there first (see Platform.h); anything else stays as it is.
+std::string PathToOpen(const std::string& path) {
+    if (path.find('/') != std::string::npos) return path;
+    const std::string executable = ExecutablePath();
+    if (executable.empty()) return path;
+    std::string besideHost = DirectoryOf(executable);
+    if (besideHost.back() != kPathSeparator) besideHost += kPathSeparator;  // the root has one already
+    besideHost += path;
+    return access(besideHost.c_str(), F_OK) == 0 ? besideHost : path;
 }
 
 }  // namespace
@@ -31,12 +45,14 @@ std::string NativeRelativePath(const std::string& relative) {
     return native;
 }
 
+std::string PathForMessages(const std::string& path) { return path; }
+
 ModuleHandle LoadModule(const std::string& path, std::string* whyNot) {
     if (path.empty()) {  // dlopen("") opens the program itself
         if (whyNot != nullptr) *whyNot = "empty module path";
         return nullptr;
     }
-    ModuleHandle module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ModuleHandle module = dlopen(PathToOpen(path).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) StoreDlError(whyNot);
     return module;
 }
@@ -55,6 +71,14 @@ std::string EnvironmentValue(const char* name) {
 
 bool SetEnvironmentValue(const char* name, const std::string& value) {
     return setenv(name, value.c_str(), 1) == 0;
+}
+
+std::FILE* OpenForAppending(const std::string& path) {
+    const int file = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (file < 0) return nullptr;
+    std::FILE* stream = fdopen(file, "ab");
+    if (stream == nullptr) close(file);
+    return stream;
 }
 
 }  // namespace platform

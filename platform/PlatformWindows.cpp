@@ -2,11 +2,36 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <fcntl.h>
+#include <io.h>
+
 namespace platform {
 namespace {
 
-// The system's text for `code`, without the trailing line break.
-std::string SystemMessage(DWORD code) {
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Replaces each insert of a system text ("%1", "%2") with `subject`.
+std::string FillInserts(const std::string& text, const std::string& subject) {
+    std::string filled;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == '%' && at + 1 < text.size() && IsDigit(text[at + 1]) && text[at + 1] != '0') {
+            at += 2;
+            while (at < text.size() && IsDigit(text[at])) ++at;
+            filled += subject;
+        } else {
+            filled += text[at++];
+        }
+    }
+    return filled;
+}
+
+// The system's text for `code`, without the trailing line break. Some texts
+// have inserts ("%1 is not a valid Win32 application."), for which the caller
+// has no arguments: FormatMessage leaves them as they are, and each then
+// names `subject`, what the failed call was about.
+std::string SystemMessage(DWORD code, const std::string& subject) {
     char* text = nullptr;
     const DWORD length = FormatMessageA(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -15,11 +40,7 @@ std::string SystemMessage(DWORD code) {
     LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
         message.pop_back();
-    return "error " + std::to_string(code) + (message.empty() ? "" : ": " + message);
-}
-
-void StoreLastError(std::string* whyNot) {
-    if (whyNot != nullptr) *whyNot = SystemMessage(GetLastError());
+    return "error " + std::to_string(code) + (message.empty() ? "" : ": " + FillInserts(message, subject));
 }
 
 }  // namespace
@@ -36,19 +57,31 @@ std::string NativeRelativePath(const std::string& relative) {
     return relative;
 }
 
+std::string PathForMessages(const std::string& path) {
+    std::string shown = path;
+    std::replace(shown.begin(), shown.end(), '/', '\\');
+    return shown;
+}
+
 ModuleHandle LoadModule(const std::string& path, std::string* whyNot) {
     if (path.empty()) {
         if (whyNot != nullptr) *whyNot = "empty module path";
         return nullptr;
     }
     HMODULE module = LoadLibraryA(path.c_str());
-    if (module == nullptr) StoreLastError(whyNot);
+    if (module == nullptr && whyNot != nullptr) {
+        const DWORD code = GetLastError();  // before making the path's text, which may change it
+        *whyNot = SystemMessage(code, PathForMessages(path));
+    }
     return reinterpret_cast<ModuleHandle>(module);
 }
 
 ExportAddress FindExport(ModuleHandle module, const char* name, std::string* whyNot) {
     FARPROC address = GetProcAddress(reinterpret_cast<HMODULE>(module), name);
-    if (address == nullptr) StoreLastError(whyNot);
+    if (address == nullptr && whyNot != nullptr) {
+        const DWORD code = GetLastError();
+        *whyNot = SystemMessage(code, name);
+    }
     return reinterpret_cast<ExportAddress>(address);
 }
 
@@ -69,6 +102,20 @@ std::string EnvironmentValue(const char* name) {
 
 bool SetEnvironmentValue(const char* name, const std::string& value) {
     return SetEnvironmentVariableA(name, value.c_str()) != 0;
+}
+
+std::FILE* OpenForAppending(const std::string& path) {
+    const HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_APPEND | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(file);
+        return nullptr;
+    }
+    std::FILE* stream = _fdopen(descriptor, "ab");
+    if (stream == nullptr) _close(descriptor);  // closes the handle too
+    return stream;
 }
 
 }  // namespace platform

@@ -60,7 +60,6 @@ int UIDATA_CALL NullCreateCallback() { return 0; }
 
 CPluginBase* UIDATA_CALL create(const char* /*unused*/, CreateCallbackFunc /*unusedCallback*/,
                                 PluginDataFunc* entry) {
-    if (entry == nullptr) return nullptr;
-    *entry = &OnManagerRequest;
+    if (entry != nullptr) *entry = &OnManagerRequest;
     return GetManager();
 }

@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "pluginbase/PluginBase.h"
+#include "uidata_plugin/PluginBase.h"
 
 class SP_UidataPluginMgr : public CPluginBase {
 public:
@@ -43,7 +43,7 @@ int UIDATA_CALL NullCreateCallback();
 
 // Writes OnManagerRequest to `*entry` and returns the manager (null where
 // GetManager gives null). The first two arguments are not used. A null
-// `entry` does nothing and returns null.
+// `entry` is not written through; the manager is returned all the same.
 UIDATA_EXPORT CPluginBase* UIDATA_CALL create(const char* unused, CreateCallbackFunc unusedCallback,
                                               PluginDataFunc* entry);
 

@@ -1,8 +1,10 @@
-#include "pluginbase/PluginBase.h"
+#include "uidata_plugin/PluginBase.h"
+
+#include <list>
 
 #include "platform/Compiler.h"
-#include "pluginbase/Diagnostics.h"
-#include "pluginbase/PluginKeys.h"
+#include "diagnostics/Diagnostics.h"
+#include "uidata_plugin/PluginKeys.h"
 
 namespace {
 
@@ -14,31 +16,70 @@ using RouteTable = std::map<std::string, std::vector<std::string>>;
 // that routes it. A request walks its route by reference and hands each
 // handler a name stored in it, so a route table that BuildMethodRoutes
 // replaces while requests are being routed on this thread is kept here until
-// the outermost HandleRequest returns. Plain per-thread values, so that
-// nothing runs at thread exit; the list exists only while it holds a table.
-thread_local int t_routingDepth = 0;
-thread_local std::vector<RouteTable>* t_retiredRoutes = nullptr;
+// the outermost HandleRequest returns. The deliveries are counted from the
+// outermost request on, across every request nested in it. Plain per-thread
+// values, so that nothing runs at thread exit; the list exists only while it
+// holds a table.
+struct RoutingThread {
+    int depth;
+    int deliveries;  // of the outermost request on this thread
+    std::list<RouteTable>* retiredRoutes;
+};
+thread_local RoutingThread t_routing = {0, 0, nullptr};
 
 // One HandleRequest on the thread's stack of them.
 class RoutingLevel {
 public:
-    RoutingLevel() { ++t_routingDepth; }
+    RoutingLevel() : m_thread(t_routing) {
+        if (++m_thread.depth == 1) m_thread.deliveries = 0;
+    }
     ~RoutingLevel() {
-        if (--t_routingDepth != 0 || t_retiredRoutes == nullptr) return;
-        delete t_retiredRoutes;
-        t_retiredRoutes = nullptr;
+        if (--m_thread.depth != 0 || m_thread.retiredRoutes == nullptr) return;
+        delete m_thread.retiredRoutes;
+        m_thread.retiredRoutes = nullptr;
     }
     RoutingLevel(const RoutingLevel&) = delete;
     RoutingLevel& operator=(const RoutingLevel&) = delete;
 
-    bool TooDeep() const { return t_routingDepth > uidata::kMaxRoutingDepth; }
+    bool TooDeep() const { return m_thread.depth > uidata::kMaxRoutingDepth; }
+
+    // Counts one delivery of `method`'s request; false once the outermost
+    // request has used up its deliveries.
+    bool MayDeliver(const std::string& method) {
+        if (m_thread.deliveries < uidata::kMaxRoutedDeliveries) {
+            ++m_thread.deliveries;
+            return true;
+        }
+        RefuseDelivery(m_thread, method);
+        return false;
+    }
+
+private:
+    // Out of line: the routing loop that MayDeliver is part of stays small.
+    static UIDATA_NOINLINE void RefuseDelivery(RoutingThread& thread, const std::string& method) {
+        if (thread.deliveries != uidata::kMaxRoutedDeliveries) return;
+        thread.deliveries = uidata::kMaxRoutedDeliveries + 1;  // reported at the first refusal only
+        if (diagnostics::On())
+            diagnostics::Send(diagnostics::Event::kTooManyDeliveries, method, "", "", uidata::kMaxRoutedDeliveries);
+    }
+
+    RoutingThread& m_thread;
 };
 
+// A request named for a registered plug-in without a context; out of line,
+// as RefuseDelivery.
+UIDATA_NOINLINE void ReportNamedNotAttached(const std::string& name, const std::string& method) {
+    if (diagnostics::On()) diagnostics::Send(diagnostics::Event::kNamedNotAttached, name, method);
+}
+
 void RetireWhileRouting(RouteTable& replaced) {
-    if (t_routingDepth == 0) return;  // nobody walks it: it goes with the caller
-    if (t_retiredRoutes == nullptr) t_retiredRoutes = new std::vector<RouteTable>();
-    // Moving a map keeps its nodes, so the routes being walked stay where they are.
-    t_retiredRoutes->push_back(std::move(replaced));
+    RoutingThread& thread = t_routing;
+    if (thread.depth == 0) return;  // nobody walks it: it goes with the caller
+    if (thread.retiredRoutes == nullptr) thread.retiredRoutes = new std::list<RouteTable>();
+    // Moving a map keeps its nodes, so the routes being walked stay where they
+    // are; and a list never moves the tables it holds (a vector's growth may
+    // copy them instead: Microsoft's std::map has no noexcept move).
+    thread.retiredRoutes->push_back(std::move(replaced));
 }
 
 }  // namespace
@@ -98,24 +139,25 @@ void CPluginBase::BuildMethodRoutes() {
 bool CPluginBase::DeliverTo(const std::string& name, CUIData* data) {
     const auto subPlugin = m_mapSubPluginHandler.find(name);
     if (subPlugin != m_mapSubPluginHandler.end()) {
-        const diagnostics::HandlerTimer timer(name);
+        const diagnostics::HandlerTimer timer(name, data);
         subPlugin->second(name.c_str(), data);
         return true;
     }
     const auto handler = m_mapPluginHandler.find(name);
     if (handler == m_mapPluginHandler.end()) return false;
     const auto context = m_mapPluginContext.find(name);
-    // A null context is what a reload leaves behind until the child registers again.
+    // No context: the name is not enabled by the configuration now loaded, or
+    // not registered again since it was enabled anew.
     if (context == m_mapPluginContext.end() || context->second == nullptr) return false;
-    const diagnostics::HandlerTimer timer(name);
+    const diagnostics::HandlerTimer timer(name, data);
     handler->second(context->second, name.c_str(), data);
     return true;
 }
 
-// Flattened: the lookups of each delivery are small library calls, and inlined
-// they cost about a tenth less per plug-in on the route.
+// Flattened: the lookups of each delivery are small library calls, which
+// cost less per plug-in on the route inlined (bench/README.md has the figure).
 UIDATA_FLATTEN void CPluginBase::HandleRequest(CUIData* data) {
-    const RoutingLevel level;
+    RoutingLevel level;
     if (level.TooDeep()) {  // a plug-in that posts to itself without end
         if (diagnostics::On())
             diagnostics::Send(diagnostics::Event::kNestedTooDeep, data->GetDataString(uidata::kCallMethod), "", "",
@@ -127,7 +169,13 @@ UIDATA_FLATTEN void CPluginBase::HandleRequest(CUIData* data) {
     const std::string specified = data->GetDataString(uidata::kSpecifyPlugin);
     const std::string method = data->GetDataString(uidata::kCallMethod);
     if (!specified.empty()) {
-        if (DeliverTo(specified, data)) return;
+        if (!level.MayDeliver(method) || DeliverTo(specified, data)) return;
+        // A registered plug-in that a reload left without a context is still
+        // the one named: the request must not reach the others instead.
+        if (m_mapPluginHandler.count(specified) != 0) {
+            ReportNamedNotAttached(specified, method);
+            return;
+        }
         if (diagnostics::On()) diagnostics::Send(diagnostics::Event::kFallbackToMethod, specified, method);
     }
     const auto route = m_mapMethodRoutes.find(method);
@@ -135,12 +183,13 @@ UIDATA_FLATTEN void CPluginBase::HandleRequest(CUIData* data) {
         if (diagnostics::On()) diagnostics::Send(diagnostics::Event::kNoRoute, method);
         return;
     }
-    // By index and without copying the names: a route that a handler replaces
-    // stays alive, unchanged, until the outermost request returns.
+    // Without copying the names: a route that a handler replaces stays alive,
+    // unchanged and where it is, until the outermost request returns.
     const std::vector<std::string>& names = route->second;
-    for (size_t i = 0; i < names.size(); ++i)
-        if (!DeliverTo(names[i], data) && diagnostics::On())
-            diagnostics::Send(diagnostics::Event::kSkippedOnRoute, names[i], method);
+    for (const std::string *name = names.data(), *end = name + names.size(); name != end && level.MayDeliver(method);
+         ++name)
+        if (!DeliverTo(*name, data) && diagnostics::On())
+            diagnostics::Send(diagnostics::Event::kSkippedOnRoute, *name, method);
 }
 
 bool CPluginBase::DispatchMethod(const std::string& method, CQueueTaskItem& taskItem, CUIData& handleResult) {

@@ -1,6 +1,6 @@
-#include "pluginbase/TaskItem.h"
+#include "uidata_plugin/TaskItem.h"
 
-#include "pluginbase/PluginKeys.h"
+#include "uidata_plugin/PluginKeys.h"
 
 CQueueTaskItem::CQueueTaskItem() : m_nReserved(0) {}
 

@@ -2,8 +2,8 @@
 // through its host or the application's send function, and a handle result
 // posted to its host's routing.
 
-#include "pluginbase/PluginBase.h"
-#include "pluginbase/PluginKeys.h"
+#include "uidata_plugin/PluginBase.h"
+#include "uidata_plugin/PluginKeys.h"
 
 void CPluginBase::CallModuleMethod(CUIData* data, const std::string& method, const std::string& addParam,
                                    CUIData& taskItem, std::string module) {

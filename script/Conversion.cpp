@@ -12,16 +12,36 @@
 
 namespace {
 
+using script::kMaxJsonTextBytes;
 using script::kMaxJsonValues;
 using script::kMaxNestingDepth;
 
-void ConvertValue(lua_State* L, Json::Value& target, int index, int depth, std::size_t& valuesLeft);
-void ConvertTable(lua_State* L, Json::Value& target, int index, int depth, std::size_t& valuesLeft);
+// What one ScriptValueToJson may still build.
+struct Allowance {
+    std::size_t values = kMaxJsonValues;
+    std::size_t textBytes = kMaxJsonTextBytes;
+};
+
+void ConvertValue(lua_State* L, Json::Value& target, int index, int depth, Allowance& left);
+void ConvertTable(lua_State* L, Json::Value& target, int index, int depth, Allowance& left);
+
+// `length` more bytes of strings or names copied, or the refusal when the
+// conversion may copy no more. A string held in many places is copied for
+// each: a 10 MB string held 300 times is 10 MB in Lua and 3 GB in jsoncpp.
+void CountText(lua_State* L, std::size_t length, Allowance& left) {
+    if (length > left.textBytes)
+        luaL_error(L, "table expands to more than %d MB of strings and names (a string held in several places "
+                      "counts in each)",
+                   static_cast<int>(kMaxJsonTextBytes >> 20));
+    left.textBytes -= length;
+}
 
 // The member `name` of `object`, reset to null: of two entries that give one
 // name, the later replaces the earlier.
-Json::Value* ResetMember(Json::Value& object, const char* name) {
-    Json::Value* member = object.demand(name, name + std::strlen(name));
+Json::Value* ResetMember(lua_State* L, Json::Value& object, const char* name, Allowance& left) {
+    const std::size_t length = std::strlen(name);
+    CountText(L, length, left);
+    Json::Value* member = object.demand(name, name + length);
     if (!member->isNull()) *member = Json::Value();  // a name met before; new members are null
     return member;
 }
@@ -43,47 +63,52 @@ Container ContainerOf(const Json::Value& target) {
 }
 
 // Where the entry whose key is at -2 goes in an object, or null to drop it.
-Json::Value* MemberForEntry(lua_State* L, Json::Value& object) {
+Json::Value* MemberForEntry(lua_State* L, Json::Value& object, Allowance& left) {
     switch (lua_type(L, -2)) {
-        case LUA_TSTRING: return ResetMember(object, lua_tostring(L, -2));
-        case LUA_TNUMBER: return ResetMember(object, script::LuaNumberText(lua_tonumber(L, -2)).text);
+        case LUA_TSTRING: return ResetMember(L, object, lua_tostring(L, -2), left);
+        case LUA_TNUMBER: return ResetMember(L, object, script::LuaNumberText(lua_tonumber(L, -2)).text, left);
         default: return nullptr;
     }
 }
 
 // One more value built, or the refusal when the conversion may build no more.
-void CountValue(lua_State* L, std::size_t& valuesLeft) {
+void CountValue(lua_State* L, Allowance& left) {
     // Nesting alone does not bound the size: t = {t, t} doubles it with every level.
-    if (valuesLeft == 0)
+    if (left.values == 0)
         luaL_error(L, "table expands to more than %d JSON values (a table held in several places counts in each)",
                    static_cast<int>(kMaxJsonValues));
-    --valuesLeft;
+    --left.values;
 }
 
 // The JSON form of the value at `index`, of Lua type `type`, when it is no
 // table; null for the types without one.
-Json::Value ScalarValue(lua_State* L, int index, int type) {
+Json::Value ScalarValue(lua_State* L, int index, int type, Allowance& left) {
     switch (type) {
         case LUA_TBOOLEAN: return Json::Value(lua_toboolean(L, index) != 0);
         case LUA_TNUMBER: return Json::Value(static_cast<double>(lua_tonumber(L, index)));
-        case LUA_TSTRING: return Json::Value(lua_tostring(L, index));
+        case LUA_TSTRING: {
+            const char* text = lua_tostring(L, index);
+            const std::size_t length = std::strlen(text);  // up to the first zero byte
+            CountText(L, length, left);
+            return Json::Value(text, text + length);
+        }
         default: return Json::Value();  // nil; userdata, functions and threads have no JSON form
     }
 }
 
 // Appends the entry's value, at the top, to `array`. A scalar goes in whole; a
 // table is appended empty and built in place.
-void AppendEntry(lua_State* L, Json::Value& array, int depth, std::size_t& valuesLeft) {
-    CountValue(L, valuesLeft);
+void AppendEntry(lua_State* L, Json::Value& array, int depth, Allowance& left) {
+    CountValue(L, left);
     const int index = lua_gettop(L);
     const int type = lua_type(L, index);
     if (type == LUA_TTABLE)
-        ConvertTable(L, array.append(Json::Value()), index, depth + 1, valuesLeft);
+        ConvertTable(L, array.append(Json::Value()), index, depth + 1, left);
     else
-        array.append(ScalarValue(L, index, type));
+        array.append(ScalarValue(L, index, type, left));
 }
 
-void ConvertTable(lua_State* L, Json::Value& target, int index, int depth, std::size_t& valuesLeft) {
+void ConvertTable(lua_State* L, Json::Value& target, int index, int depth, Allowance& left) {
     // Room first: a key, a value and the error message of a refusal.
     luaL_checkstack(L, 3, "converting a nested table");
     if (depth > kMaxNestingDepth)
@@ -97,25 +122,25 @@ void ConvertTable(lua_State* L, Json::Value& target, int index, int depth, std::
             if (keyType == LUA_TSTRING) container = Container::kObject;
         }
         if (container == Container::kArray) {
-            AppendEntry(L, target, depth, valuesLeft);
+            AppendEntry(L, target, depth, left);
         } else if (container == Container::kObject) {
-            if (Json::Value* member = MemberForEntry(L, target))
-                ConvertValue(L, *member, lua_gettop(L), depth, valuesLeft);
+            if (Json::Value* member = MemberForEntry(L, target, left))
+                ConvertValue(L, *member, lua_gettop(L), depth, left);
         }
         lua_pop(L, 1);  /* the value; the key stays for lua_next */
     }
 }
 
 // `index` is absolute; `depth` counts the tables around the value;
-// `valuesLeft` is what the conversion may still build. A value without a JSON
+// `left` is what the conversion may still build. A value without a JSON
 // form, or no value, leaves `target` as it was.
-void ConvertValue(lua_State* L, Json::Value& target, int index, int depth, std::size_t& valuesLeft) {
-    CountValue(L, valuesLeft);
+void ConvertValue(lua_State* L, Json::Value& target, int index, int depth, Allowance& left) {
+    CountValue(L, left);
     const int type = lua_type(L, index);
     if (type == LUA_TTABLE)
-        ConvertTable(L, target, index, depth + 1, valuesLeft);
+        ConvertTable(L, target, index, depth + 1, left);
     else if (type == LUA_TNIL || type == LUA_TBOOLEAN || type == LUA_TNUMBER || type == LUA_TSTRING)
-        target = ScalarValue(L, index, type);
+        target = ScalarValue(L, index, type, left);
 }
 
 void EnterContainer(lua_State* L, int depth) {
@@ -204,8 +229,8 @@ void ScriptValueToJson(lua_State* L, Json::Value& target, int index) {
     // A relative position below the bottom holds no value, like one above the
     // top; turned absolute it would name no slot (0) or another value (< 0).
     if (absolute < 1) return;
-    std::size_t valuesLeft = kMaxJsonValues;
-    ConvertValue(L, target, absolute, 0, valuesLeft);
+    Allowance left;
+    ConvertValue(L, target, absolute, 0, left);
 }
 
 int PushJsonToScript(lua_State* L, const Json::Value& value) {

@@ -1,5 +1,6 @@
 #include "script/ScriptBudget.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -11,10 +12,17 @@
 namespace script {
 namespace {
 
-// Instructions between two looks at the clock: a few hundred microseconds of
-// Lua, so that the clock costs nothing measurable and an endless loop is
-// stopped within a millisecond of its deadline.
-constexpr int kInstructionsPerCheck = 10000;
+// Instructions (or matcher steps) between two looks at the clock: at first,
+// and at most. Between the two the interval doubles while the looks come
+// quicker than aimed at and shrinks at once when they come later; at most
+// the clock costs nothing measurable.
+constexpr int kFirstInterval = 100;
+constexpr int kLongestInterval = 10000;
+constexpr auto kLongestLookInterval = std::chrono::milliseconds(1);
+
+// The budget of the script call running on this thread; the hook finds it
+// here, since a test may give the state an allocator of its own.
+thread_local ScriptBudget* t_running = nullptr;
 
 // The whole number from 1 to `maximum` in the environment variable `name`,
 // or `fallback`.
@@ -40,56 +48,71 @@ ScriptLimits CurrentScriptLimits() {
 
 ScriptBudget::ScriptBudget(const ScriptLimits& limits)
     : m_limits(limits),
-      m_deadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.timeLimitMs)),
-      m_heap(limits.memoryLimitBytes) {}
+      m_enclosing(t_running),
+      m_deadline(Clock::now() + std::chrono::milliseconds(limits.timeLimitMs)),
+      m_lastLook(Clock::now()),
+      m_lookInterval(std::min<Clock::duration>(
+          kLongestLookInterval,
+          std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(limits.timeLimitMs)) / 100)),
+      m_heap(limits.memoryLimitBytes) {
+    t_running = this;
+}
+
+ScriptBudget::~ScriptBudget() { t_running = m_enclosing; }
 
 lua_State* ScriptBudget::NewState() {
-    lua_State* L = NewScriptState(&ScriptBudget::Allocate, this);
+    lua_State* L = NewScriptState(&ScriptHeap::Allocate, &m_heap);
     if (L == nullptr) return nullptr;
-    if (lua_getallocf(L, nullptr) != &ScriptBudget::Allocate) Wrap(L);
+    m_main = L;
     // A hook the state came with keeps its interval, so that its own counting holds.
     m_hook = lua_gethook(L);
-    const int interval = m_hook != nullptr ? lua_gethookcount(L) : kInstructionsPerCheck;
-    lua_sethook(L, &ScriptBudget::CheckTime, LUA_MASKCOUNT, interval > 0 ? interval : kInstructionsPerCheck);
+    const int interval = m_hook != nullptr ? lua_gethookcount(L) : kFirstInterval;
+    lua_sethook(L, &ScriptBudget::CheckTime, LUA_MASKCOUNT, interval > 0 ? interval : kFirstInterval);
     return L;
 }
 
-void ScriptBudget::Wrap(lua_State* L) {
-    m_allocate = lua_getallocf(L, &m_allocatorData);
-    // What the state already holds: its own structures, made by the allocator it came with.
-    const std::size_t used = static_cast<std::size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 +
-                             static_cast<std::size_t>(lua_gc(L, LUA_GCCOUNTB, 0));
-    m_room = used < m_limits.memoryLimitBytes ? m_limits.memoryLimitBytes - used : 0;
-    lua_setallocf(L, &ScriptBudget::AllocateWrapped, this);
-}
-
-void* ScriptBudget::Allocate(void* budget, void* block, std::size_t oldSize, std::size_t newSize) {
-    return static_cast<ScriptBudget*>(budget)->m_heap.Resize(block, oldSize, newSize);
-}
-
-// Lua relies on a shrinking or a freeing never failing: only growth is refused.
-void* ScriptBudget::AllocateWrapped(void* budget, void* block, std::size_t oldSize, std::size_t newSize) {
-    ScriptBudget& self = *static_cast<ScriptBudget*>(budget);
-    if (!self.Admit(oldSize, newSize)) return nullptr;
-    void* result = self.m_allocate(self.m_allocatorData, block, oldSize, newSize);
-    if (result != nullptr || newSize == 0) self.m_room = self.m_room + oldSize - newSize;
-    return result;
-}
-
 void ScriptBudget::CheckTime(lua_State* L, lua_Debug* event) {
-    void* data = nullptr;
-    lua_getallocf(L, &data);
-    ScriptBudget& self = *static_cast<ScriptBudget*>(data);
+    ScriptBudget& self = *t_running;
     if (self.m_hook != nullptr) self.m_hook(L, event);
     if (!self.m_timeSpent) {
-        if (std::chrono::steady_clock::now() < self.m_deadline) return;
+        const Clock::time_point now = Clock::now();
+        if (now < self.m_deadline) {
+            self.Pace(L, now);
+            return;
+        }
         self.m_timeSpent = true;
-        // From now on at every instruction, in this thread; coroutines keep the
-        // interval they were made with, which still stops them.
-        lua_sethook(L, &ScriptBudget::CheckTime, LUA_MASKCOUNT, 1);
+        self.StopEveryThread(L);
+    } else if (lua_gethookcount(L) != 1) {
+        lua_sethook(L, &ScriptBudget::CheckTime, LUA_MASKCOUNT, 1);  // a coroutine that was not running
     }
     luaL_error(L, "the script ran longer than its time limit of %d ms (%s)", static_cast<int>(self.m_limits.timeLimitMs),
                kTimeLimitVariable);
+}
+
+void ScriptBudget::Pace(lua_State* L, Clock::time_point now) {
+    const Clock::duration since = now - m_lastLook;
+    m_lastLook = now;
+    if (m_hook != nullptr) return;
+    const int interval = lua_gethookcount(L);
+    int next = interval;
+    if (since > m_lookInterval) {
+        next = static_cast<int>(interval * m_lookInterval.count() / since.count());
+        if (next < 1) next = 1;
+    } else if (since * 2 < m_lookInterval && interval < kLongestInterval) {
+        next = std::min(2 * interval, kLongestInterval);
+    }
+    if (next != interval) lua_sethook(L, &ScriptBudget::CheckTime, LUA_MASKCOUNT, next);
+}
+
+// A coroutine's hook is its own. The main thread is set at once, `L` too;
+// each coroutine that resumed `L` takes the interval of 1 as `L`'s failure
+// returns to it (our Lua's coroutine.resume passes a shorter interval on to
+// the resumer). Any other coroutine can only be resumed by an instruction,
+// which fails first, or from inside a library function: it then runs until
+// its own hook fires, one interval at most, and stops.
+void ScriptBudget::StopEveryThread(lua_State* L) {
+    lua_sethook(m_main, &ScriptBudget::CheckTime, LUA_MASKCOUNT, 1);
+    if (L != m_main) lua_sethook(L, &ScriptBudget::CheckTime, LUA_MASKCOUNT, 1);
 }
 
 }  // namespace script

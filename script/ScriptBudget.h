@@ -4,13 +4,16 @@
 // Internal to the script bridge: the time and memory limits of one script
 // call, enforced on its Lua state.
 //
-// Memory: the budget gives the state its memory from a heap of the call's own
-// (script/ScriptHeap.h), or wraps the allocator of a state that a test made,
-// so that a growth beyond the limit is refused and Lua raises its memory
-// error. Time: a count hook compares the clock with the deadline every few
-// thousand instructions; once the deadline has passed it fires at every
-// instruction, so that a script that catches the error with pcall is stopped
-// at its next instruction outside the protected call.
+// Memory: the state takes its memory from a heap of the call's own
+// (script/ScriptHeap.h), which refuses a growth beyond the limit, and Lua
+// raises its memory error. Time: a count hook compares the clock with the
+// deadline. It runs every so many instructions, and every so many steps of
+// the pattern matcher, a number it keeps such that the clock is read about
+// every millisecond (or every hundredth of the limit, when that is shorter),
+// however slow the library functions are that the instructions call. Once the
+// deadline has passed it raises an error at every instruction of every
+// coroutine of the call, so that a script that catches the error with pcall
+// is stopped at its next instruction outside the protected call.
 
 #include <chrono>
 #include <cstddef>
@@ -24,8 +27,10 @@ namespace script {
 
 class ScriptBudget {
 public:
-    // The clock starts here.
+    // The clock starts here. The budget is the one its thread's states run
+    // under until it goes (budgets nest, as calls may).
     explicit ScriptBudget(const ScriptLimits& limits);
+    ~ScriptBudget();
     ScriptBudget(const ScriptBudget&) = delete;
     ScriptBudget& operator=(const ScriptBudget&) = delete;
 
@@ -35,32 +40,28 @@ public:
     lua_State* NewState();
 
     // Whether the memory limit has refused an allocation.
-    bool MemoryRefused() const { return m_memoryRefused || m_heap.Refused(); }
+    bool MemoryRefused() const { return m_heap.Refused(); }
 
     const ScriptLimits& Limits() const { return m_limits; }
 
 private:
-    // The allocator of the states the budget makes itself (its heap), and the
-    // one that wraps the allocator of a state made elsewhere.
-    static void* Allocate(void* budget, void* block, std::size_t oldSize, std::size_t newSize);
-    static void* AllocateWrapped(void* budget, void* block, std::size_t oldSize, std::size_t newSize);
-    // Whether the state made elsewhere may grow from `oldSize` to `newSize` bytes.
-    bool Admit(std::size_t oldSize, std::size_t newSize) {
-        if (newSize <= oldSize || newSize - oldSize <= m_room) return true;
-        m_memoryRefused = true;
-        return false;
-    }
-    void Wrap(lua_State* L);
+    using Clock = std::chrono::steady_clock;
+
     static void CheckTime(lua_State* L, lua_Debug* event);
+    // Sets the hook's interval for `L` from the time since the last look.
+    void Pace(lua_State* L, Clock::time_point now);
+    // Every coroutine stops at its next instruction: the main thread and `L`
+    // now, the others when their hook runs next.
+    void StopEveryThread(lua_State* L);
 
     ScriptLimits m_limits;
-    std::chrono::steady_clock::time_point m_deadline;
-    ScriptHeap m_heap;  // the memory of a state the budget makes
-    lua_Alloc m_allocate = nullptr;  // the allocator of a state made elsewhere
-    void* m_allocatorData = nullptr;
-    lua_Hook m_hook = nullptr;  // the hook of a state made elsewhere, which runs first
-    std::size_t m_room = 0;     // bytes a state made elsewhere may still grow by
-    bool m_memoryRefused = false;
+    ScriptBudget* m_enclosing;  // the budget of the call this one runs inside, if any
+    Clock::time_point m_deadline;
+    Clock::time_point m_lastLook;   // at the clock
+    Clock::duration m_lookInterval; // the aim between two looks
+    ScriptHeap m_heap;
+    lua_State* m_main = nullptr;
+    lua_Hook m_hook = nullptr;  // the hook of a state a test made, which runs first and keeps its interval
     bool m_timeSpent = false;
 };
 

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <lua.hpp>
+
 #include "platform/Compiler.h"
 
 #ifdef UIDATA_UNDER_ASAN
@@ -41,7 +43,6 @@ void SetNextFree(void* block, void* next) {
 ScriptHeap::~ScriptHeap() {
     while (m_chunks != nullptr) {
         void* older = NextFree(m_chunks);
-        Lend(m_chunks, kChunkBytes);
         std::free(m_chunks);
         m_chunks = older;
     }
@@ -51,10 +52,8 @@ ScriptHeap::~ScriptHeap() {
 // refused. A small block that shrinks stays where it is when no block of the
 // smaller class is at hand (from then on it counts as one of that class). A
 // large block that shrinks into a small one hands more back to the system
-// than it keeps; it takes a free block of any class, or else a chunk even
-// beyond the limit, but only while the heap is not past it: so the heap goes
-// beyond its limit by one chunk at most. Past it, with nothing free, the
-// shrinking is refused as a growth would be.
+// than it keeps: it takes a free block of its class or of any larger one, or
+// a new chunk within the limit; with none of these it stays where it is.
 void* ScriptHeap::Resize(void* block, std::size_t oldSize, std::size_t newSize) {
     if (block == nullptr) oldSize = 0;
     if (newSize == 0) {
@@ -67,8 +66,11 @@ void* ScriptHeap::Resize(void* block, std::size_t oldSize, std::size_t newSize) 
         Lend(block, newSize);
         return block;
     }
-    void* moved = IsSmall(newSize) ? TakeSmall(newSize, newSize < oldSize) : TakeLarge(newSize);
-    if (moved == nullptr || block == nullptr) return moved;
+    // Here a shrinking is one of a large block into a small one.
+    const bool shrinking = block != nullptr && newSize < oldSize;
+    void* moved = IsSmall(newSize) ? TakeSmall(newSize, shrinking) : TakeLarge(newSize);
+    if (moved == nullptr) return shrinking ? KeepAsSmall(block, oldSize, newSize) : nullptr;
+    if (block == nullptr) return moved;
     std::memcpy(moved, block, oldSize < newSize ? oldSize : newSize);
     Free(block, oldSize);
     return moved;
@@ -85,7 +87,7 @@ bool ScriptHeap::FitsInNewestChunk(std::size_t sizeClass) const {
 }
 
 bool ScriptHeap::Admit(std::size_t bytes) {
-    if (m_held <= m_limit && bytes <= m_limit - m_held) return true;
+    if (Fits(bytes)) return true;
     m_refused = true;
     return false;
 }
@@ -96,7 +98,7 @@ void* ScriptHeap::TakeSmall(std::size_t size, bool shrinking) {
     // What is left of the newest chunk stays unused: less than a large block.
     if (block == nullptr && !FitsInNewestChunk(sizeClass)) {
         if (shrinking) block = PopFreeAbove(sizeClass);
-        if (block == nullptr && !NewChunk(shrinking)) return nullptr;
+        if (block == nullptr && !NewChunk(!shrinking)) return nullptr;
     }
     if (block == nullptr) {
         block = m_cursor;
@@ -120,11 +122,8 @@ void* ScriptHeap::PopFreeAbove(std::size_t sizeClass) {
     return nullptr;
 }
 
-bool ScriptHeap::NewChunk(bool shrinking) {
-    if (shrinking ? m_held > m_limit : !Admit(kChunkBytes)) {
-        m_refused = true;
-        return false;
-    }
+bool ScriptHeap::NewChunk(bool growth) {
+    if (growth ? !Admit(kChunkBytes) : !Fits(kChunkBytes)) return false;
     char* chunk = static_cast<char*>(std::malloc(kChunkBytes));
     if (chunk == nullptr) return false;
     SetNextFree(chunk, m_chunks);  // the first granule links the chunks
@@ -136,18 +135,42 @@ bool ScriptHeap::NewChunk(bool shrinking) {
     return true;
 }
 
+// A large block's header, one granule before it, is unused until the block
+// is kept as a small one; then it links the block with the chunks.
+namespace {
+
+char* HeaderOf(void* block) { return static_cast<char*>(block) - ScriptHeap::kGranule; }
+
+}  // namespace
+
 void* ScriptHeap::TakeLarge(std::size_t size) {
-    if (!Admit(size)) return nullptr;
-    void* block = std::malloc(size);
-    if (block != nullptr) m_held += size;
-    return block;
+    if (!Admit(size) || size > static_cast<std::size_t>(-1) - kGranule) return nullptr;
+    char* header = static_cast<char*>(std::malloc(kGranule + size));
+    if (header == nullptr) return nullptr;
+    Withhold(header, kGranule);
+    m_held += size;
+    return header + kGranule;
 }
 
 void* ScriptHeap::ResizeLarge(void* block, std::size_t oldSize, std::size_t newSize) {
-    if (newSize > oldSize && !Admit(newSize - oldSize)) return nullptr;
-    void* resized = std::realloc(block, newSize);
-    if (resized != nullptr) m_held = m_held - oldSize + newSize;
-    return resized;
+    const bool growth = newSize > oldSize;
+    if (growth && (!Admit(newSize - oldSize) || newSize > static_cast<std::size_t>(-1) - kGranule)) return nullptr;
+    char* header = static_cast<char*>(std::realloc(HeaderOf(block), kGranule + newSize));
+    // A shrinking the system refuses keeps the block, still counted at its old size.
+    if (header == nullptr) return growth ? nullptr : block;
+    Withhold(header, kGranule);
+    m_held = m_held - oldSize + newSize;
+    return header + kGranule;
+}
+
+void* ScriptHeap::KeepAsSmall(void* block, std::size_t oldSize, std::size_t newSize) {
+    char* header = HeaderOf(block);
+    SetNextFree(header, m_chunks);
+    Withhold(header, kGranule);
+    m_chunks = header;
+    // Its bytes stay counted: the heap holds them until it goes.
+    Withhold(static_cast<char*>(block) + newSize, oldSize - newSize);
+    return block;
 }
 
 void ScriptHeap::Free(void* block, std::size_t size) {
@@ -158,8 +181,15 @@ void ScriptHeap::Free(void* block, std::size_t size) {
         m_freeBlocks[sizeClass] = block;
         return;
     }
-    std::free(block);
+    std::free(HeaderOf(block));
     m_held -= size;
+}
+
+HeapState::HeapState(std::size_t limitBytes)
+    : m_heap(limitBytes), m_state(lua_newstate(&ScriptHeap::Allocate, &m_heap)) {}
+
+HeapState::~HeapState() {
+    if (m_state != nullptr) lua_close(m_state);
 }
 
 }  // namespace script

@@ -1,5 +1,6 @@
 #include "script/ScriptLibraries.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include <lua.hpp>
@@ -109,6 +110,18 @@ void LockFileHandles(lua_State* L) {
     lua_pop(L, 1);
 }
 
+// io.read() would wait on the host's standard input, a console perhaps, where
+// no time limit reaches it: the handle of standard input (io.stdin, also the
+// default input) is closed for scripts, without closing the process's stream,
+// so that io.read(), io.lines() and io.stdin:read() fail at once. A file
+// handle of Lua 5.1's io library is a FILE* in a userdata.
+void CloseStandardInput(lua_State* L) {
+    lua_getfield(L, LUA_GLOBALSINDEX, "io");  /* io */
+    lua_getfield(L, -1, "stdin");             /* its handle of standard input */
+    if (lua_type(L, -1) == LUA_TUSERDATA) *static_cast<FILE**>(lua_touserdata(L, -1)) = nullptr;
+    lua_pop(L, 2);
+}
+
 }  // namespace
 
 void OpenScriptLibraries(lua_State* L) {
@@ -117,6 +130,7 @@ void OpenScriptLibraries(lua_State* L) {
     WithdrawAll(L);
     ReplaceSetLocale(L);
     LockFileHandles(L);
+    CloseStandardInput(L);
 }
 
 }  // namespace script

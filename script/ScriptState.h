@@ -5,10 +5,13 @@
 // of each call from. Not part of the module's interface.
 //
 // By default a call makes its state itself, with the allocator of its budget.
-// Tests and fuzzers replace the maker to give the state a panic handler, an
-// instruction limit or an allocator of their own (one that counts or refuses
-// allocations); the budget then wraps that allocator and that hook. The maker is
-// process-wide and not synchronised: replace it only while no call runs.
+// Tests and fuzzers replace the maker to give the state a panic handler or an
+// instruction limit of their own (the budget keeps the hook it finds and runs
+// it first), or an allocator that refuses chosen allocations. Whatever the
+// maker, the call's heap is beneath: the state takes `allocate` with
+// `allocatorData`, or an allocator that passes every request it does not
+// refuse on to them. The maker is process-wide and not synchronised: replace
+// it only while no call runs.
 
 #include <lua.hpp>
 
@@ -16,7 +19,7 @@ namespace script {
 
 // Makes the state for one call (nothing opened in it yet), or returns null
 // when none can be made. `allocate` and `allocatorData` are the call's own
-// allocator, for a maker that keeps it.
+// allocator, which the state must use (see above).
 using StateMaker = lua_State* (*)(void* context, lua_Alloc allocate, void* allocatorData);
 
 struct StateSource {

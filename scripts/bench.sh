@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Builds the benchmarks with optimisation, runs them in separate processes and
 # prints the tables: times, and every ratio as its median over the runs with
-# the range, "1.05 (1.02-1.09)". A goal holds only when its whole range does.
+# the range, "1.05 (1.02-1.09)". Every group of benchmarks has an A/A
+# control, a second copy of one of its floors (checked to be the same machine
+# code, bench/check_copies.py), whose spread is the run's noise band: a goal
+# "<= g" holds when the median is within g and every run within g times the
+# band; a goal missed while the band is wider than 10% is "too noisy to
+# judge". The last table sums up every goal (bench/README.md).
 #
 # Code layout alone moves some figures by up to 20%: where a hot function
 # falls against the cache lines. So besides build/bench there are four
@@ -23,7 +28,8 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(uidata_root)
-uidata_require "${UIDATA_BUILD_PACKAGES[@]}"
+uidata_require "${UIDATA_BUILD_PACKAGES[@]}" python3
+uidata_fetch_lua
 
 runs=${UIDATA_BENCH_RUNS:-3}
 repetitions=${UIDATA_BENCH_REPETITIONS:-5}
@@ -39,7 +45,14 @@ for preset in bench-offset16 bench-offset32 bench-offset48 bench-sorted; do
   build "$preset"
   layouts+=("$root/build/$preset")
 done
+# Every A/A control must be the same machine code as the floor it copies.
+for dir in "$main" "${layouts[@]}"; do
+  python3 "$root/bench/check_copies.py" "$dir/bench/uidata_bench" >"$dir/bench/copies.txt" ||
+    { cat "$dir/bench/copies.txt" >&2; echo "bench: a control is not a copy of its floor ($dir)" >&2; exit 1; }
+done
 
+# The cores this script may run on, for the table's setting line.
+cores=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
 results="$main/bench-results"
 rm -rf "$results"
 mkdir -p "$results"
@@ -50,6 +63,7 @@ measure() {
   echo "bench: $name ($dir)" >&2
   "$dir/bench/uidata_bench" --benchmark_repetitions="$repetitions" --benchmark_min_time=0.2 \
     --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
+    --benchmark_context=cores="$cores" \
     --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" >"$results/$name.log" 2>&1
 }
 for run in $(seq "$runs"); do

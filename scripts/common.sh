@@ -17,13 +17,16 @@ uidata_require() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# The packages that building the module and the demo host needs.
-UIDATA_RUN_PACKAGES=(cmake make g++ pkg-config liblua5.1-0-dev libjsoncpp-dev)
+# The packages that building the module and the demo host needs (Lua is
+# compiled from Debian's source package, which dpkg-dev fetches: uidata_fetch_lua).
+UIDATA_RUN_PACKAGES=(cmake make g++ pkg-config dpkg-dev libjsoncpp-dev)
 # The packages that building and testing on Linux needs: graphviz renders the
 # picture of the example routes and checks uidata-host's Graphviz output; the
-# last three are for the benchmarks (Google Benchmark, boost::signals2 and
-# lua-cjson as peers); lua-cjson serves the differential tests of tests/robust too.
-UIDATA_BUILD_PACKAGES=("${UIDATA_RUN_PACKAGES[@]}" libgtest-dev libgmock-dev graphviz libbenchmark-dev libboost-dev lua-cjson)
+# next three are for the benchmarks (Google Benchmark, boost::signals2 and
+# lua-cjson as peers); lua-cjson serves the differential tests of tests/robust
+# too; llvm's llvm-dwarfdump reads the ABI layout record (abi/layout.sh).
+UIDATA_BUILD_PACKAGES=("${UIDATA_RUN_PACKAGES[@]}" libgtest-dev libgmock-dev graphviz libbenchmark-dev libboost-dev lua-cjson
+  llvm)
 
 uidata_jobs() { nproc 2>/dev/null || echo 2; }
 
@@ -60,3 +63,47 @@ uidata_fetch_source() {
   mv "$unpacked" "$directory"
   rm -rf "$download"
 }
+
+# uidata_windows_sources BUILD: what a build for 32-bit Windows with
+# mingw-w64 in BUILD needs: the toolchain, and Debian's sources of Lua and
+# jsoncpp, which it compiles, unpacked where it looks for them; pkg-config,
+# with which the kit test builds a module against the Windows kit.
+uidata_windows_sources() {
+  uidata_require cmake make pkg-config g++-mingw-w64-i686-posix
+  uidata_fetch_source lua5.1 "$1/third_party/lua5.1"
+  uidata_fetch_source libjsoncpp "$1/third_party/jsoncpp"
+}
+
+# uidata_i386_architecture: adds i386 as a foreign architecture, from which
+# Wine's 32-bit half comes (wine32:i386, with the runtime DLLs of Windows).
+uidata_i386_architecture() {
+  dpkg --print-foreign-architectures | grep -qx i386 && return 0
+  if [ "$(id -u)" -eq 0 ]; then dpkg --add-architecture i386; else sudo dpkg --add-architecture i386; fi
+}
+
+# uidata_windows_msvc_sources BUILD: what a build in the Microsoft C++ ABI in
+# BUILD needs: clang-cl, lld-link and the llvm tools, Wine's headers and
+# runtime DLLs, kernel32's import library (mingw-w64-i686-dev), Debian's
+# sources of Lua and jsoncpp, and Microsoft's C++ library unpacked from
+# msvc-stl-60decd0d.tar.xz in ../shared/third_party beside the checkout (or
+# in $UIDATA_THIRD_PARTY).
+uidata_windows_msvc_sources() {
+  local build=$1 third_party="${UIDATA_THIRD_PARTY:-$(uidata_root)/../shared/third_party}"
+  uidata_i386_architecture
+  uidata_require cmake make clang-14 clang-tools-14 lld-14 llvm-14 libwine-dev wine wine32:i386 xz-utils mingw-w64-i686-dev
+  uidata_fetch_source lua5.1 "$build/third_party/lua5.1"
+  uidata_fetch_source libjsoncpp "$build/third_party/jsoncpp"
+  if [ ! -f "$build/third_party/msvc-stl/stl/inc/yvals_core.h" ]; then
+    if [ ! -f "$third_party/msvc-stl-60decd0d.tar.xz" ]; then
+      echo "No $third_party/msvc-stl-60decd0d.tar.xz: set UIDATA_THIRD_PARTY to the folder that holds it" >&2
+      return 1
+    fi
+    echo "== unpacking Microsoft's C++ library =="
+    mkdir -p "$build/third_party"
+    tar -xJf "$third_party/msvc-stl-60decd0d.tar.xz" -C "$build/third_party"
+  fi
+}
+
+# uidata_fetch_lua: unpacks Debian's lua5.1 source package where every Linux
+# build compiles it from (build/sources/lua5.1), unless it is there.
+uidata_fetch_lua() { uidata_fetch_source lua5.1 "$(uidata_root)/build/sources/lua5.1"; }

@@ -7,6 +7,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(uidata_root)
 uidata_require "${UIDATA_RUN_PACKAGES[@]}"
+uidata_fetch_lua
 
 build="$root/build/run"
 echo "== building uidata-host in $build =="

@@ -13,10 +13,10 @@ build="$root/build/fuzz"
 seconds=${1:-60}
 shift || true
 fuzzers=("$@")
-[ ${#fuzzers[@]} -gt 0 ] || fuzzers=(script_fuzzer json_fuzzer config_fuzzer)
+[ ${#fuzzers[@]} -gt 0 ] || fuzzers=(script_fuzzer json_fuzzer config_fuzzer routing_fuzzer heap_fuzzer)
 
 uidata_require "${UIDATA_BUILD_PACKAGES[@]}" clang-14 libclang-rt-14-dev
-uidata_fetch_source lua5.1 "$root/build/sources/lua5.1"
+uidata_fetch_lua
 
 echo "== fuzz build =="
 (cd "$root" && cmake --preset fuzz && cmake --build --preset fuzz -j "$(uidata_jobs)" --target "${fuzzers[@]}")

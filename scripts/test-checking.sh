@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# The checking configuration: every test against a Lua 5.1 compiled from
-# Debian's source package with Lua's C API checks (LUA_USE_APICHECK) and, like
-# everything else in the build, AddressSanitizer and UndefinedBehaviorSanitizer.
-# A push past the Lua stack, a bad stack index or any other misuse of the C API
-# then aborts the test that made it; the system's Lua would let it pass.
+# The checking configuration: every test against our Lua 5.1 (compiled from
+# Debian's source package, as in every build) with Lua's C API checks
+# (LUA_USE_APICHECK) and, like everything else in the build, AddressSanitizer
+# and UndefinedBehaviorSanitizer. A push past the Lua stack, a bad stack index
+# or any other misuse of the C API then aborts the test that made it; without
+# the checks it would pass.
 # Leak detection is on, and nothing is suppressed.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(uidata_root)
 build="$root/build/checking"
 uidata_require "${UIDATA_BUILD_PACKAGES[@]}"
-uidata_fetch_source lua5.1 "$root/build/sources/lua5.1"
+uidata_fetch_lua
 
 echo "== checking build =="
 cd "$root"

@@ -2,25 +2,20 @@
 # Builds the project for 32-bit Windows with the mingw-w64 toolchain and runs
 # every test under Wine. Installs what is missing; fetches the sources of Lua
 # and jsoncpp from Debian's source packages into the build tree, and keeps its
-# Wine prefix there too.
+# Wine prefix there too. (scripts/kit.sh windows builds and packs the kit alone.)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(uidata_root)
 build="$root/build/windows"
-sources="$build/third_party"
 # Wine without its desktop integration, which writes menu entries and file
 # associations into the home directory.
 export WINEPREFIX="$build/wineprefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
 
 # Wine's 32-bit half comes from the i386 architecture.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  if [ "$(id -u)" -eq 0 ]; then dpkg --add-architecture i386; else sudo dpkg --add-architecture i386; fi
-fi
-# pkg-config: the kit test builds a module against the Windows kit with it too.
-uidata_require cmake make pkg-config g++-mingw-w64-i686-posix googletest wine wine32:i386
-
-uidata_fetch_source lua5.1 "$sources/lua5.1"
-uidata_fetch_source libjsoncpp "$sources/jsoncpp"
+uidata_i386_architecture
+uidata_windows_sources "$build"
+# llvm: the test abi_layout reads the debug information with llvm-dwarfdump.
+uidata_require googletest wine wine32:i386 llvm
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "== creating the Wine prefix =="
@@ -42,8 +37,8 @@ wineserver --wait
 wineserver --persistent
 trap 'wineserver --kill' EXIT
 wine cmd /c exit </dev/null >/dev/null 2>&1
-# The preset runs two test processes at a time and a failed test once more:
-# Wine 8.0 now and then kills a process with SIGSEGV in its own thread
-# teardown at exit, after the test has passed, the more often the more Wine
-# processes share the server. A test that fails twice fails the run.
-ctest --preset windows
+# The preset runs two test processes at a time; a failed test fails the run,
+# but for Wine's own crash at exit, which tests/support/wine-teardown-retry.sh
+# tells apart and runs once more. The summary is kept for
+# scripts/test-windows-msvc.sh, which prints it beside its own.
+ctest --preset windows | tee "$build/ctest-summary.txt"

@@ -8,6 +8,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(uidata_root)
 uidata_require "${UIDATA_BUILD_PACKAGES[@]}" clang-14
+uidata_fetch_lua
 cd "$root"
 
 # run_suite PRESET: configure, build and test with one preset.

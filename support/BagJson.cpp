@@ -1,4 +1,4 @@
-#include "support/BagJson.h"
+#include "uidata_plugin/BagJson.h"
 
 #include <cstdio>
 #include <memory>

@@ -12,7 +12,12 @@ endif()
 
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
-# With MSVC, the C runtime DLL that the project's own targets use.
+# With MSVC, the C runtime DLL that the project's own targets use, and
+# Windows' threads (a cross build's compile-only checks cannot tell that
+# there are no pthreads).
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+if(MSVC)
+  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+endif()
 add_subdirectory("${UIDATA_GOOGLETEST_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/third_party/googletest"
   EXCLUDE_FROM_ALL)

@@ -15,17 +15,19 @@ add_library(uidata_lua51 STATIC)
 foreach(_uidata_name IN ITEMS
     lapi lcode ldebug ldo ldump lfunc lgc llex lmem lobject lopcodes lparser lstate lstring
     ltable ltm lundump lvm lzio
-    lauxlib lbaselib ldblib liolib lmathlib loslib ltablib loadlib linit)
+    lauxlib ldblib liolib lmathlib ltablib loadlib linit)
   target_sources(uidata_lua51 PRIVATE "${_uidata_lua_src}/${_uidata_name}.c")
 endforeach()
-# The string library with a bound on the pattern matcher's C recursion.
-include(${CMAKE_CURRENT_LIST_DIR}/LuaMatchDepth.cmake)
-set(_uidata_lstrlib "${CMAKE_BINARY_DIR}/third_party/lua-patched/lstrlib.c")
-uidata_patch_lua_match_depth("${_uidata_lua_src}/lstrlib.c" "${_uidata_lstrlib}")
-target_sources(uidata_lua51 PRIVATE "${_uidata_lstrlib}")
+# The base, string and os libraries with our patches (LuaPatches.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/LuaPatches.cmake)
+set(_uidata_lua_patched "${CMAKE_BINARY_DIR}/third_party/lua-patched")
+uidata_patch_lua_string_library("${_uidata_lua_src}/lstrlib.c" "${_uidata_lua_patched}/lstrlib.c")
+uidata_patch_lua_base_library("${_uidata_lua_src}/lbaselib.c" "${_uidata_lua_patched}/lbaselib.c")
+uidata_patch_lua_os_library("${_uidata_lua_src}/loslib.c" "${_uidata_lua_patched}/loslib.c")
+foreach(_uidata_name IN ITEMS lbaselib lstrlib loslib)
+  target_sources(uidata_lua51 PRIVATE "${_uidata_lua_patched}/${_uidata_name}.c")
+endforeach()
 target_include_directories(uidata_lua51 PRIVATE "${_uidata_lua_src}")
-# Tests that need the bound know it is there.
-target_compile_definitions(uidata_lua51 INTERFACE UIDATA_LUA_MATCH_DEPTH_BOUNDED)
 
 # Only the public headers are visible to users, as with an installed Lua
 # (UIDATA_LUA_PUBLIC_HEADERS: the copies, which the kit installs).
@@ -50,6 +52,9 @@ if(NOT MSVC)
   # Lua's own arithmetic on int relies on wrapping (a table index of INT_MIN
   # minus one, for one); make that defined instead of undefined behaviour.
   target_compile_options(uidata_lua51 PRIVATE -fwrapv)
+elseif(CMAKE_C_COMPILER_ID STREQUAL "Clang")
+  # The same for clang-cl, in clang's own spelling.
+  target_compile_options(uidata_lua51 PRIVATE /clang:-fwrapv)
 endif()
 if(UIDATA_SANITIZE)
   # Lua converts numbers to int with a plain cast (lua_number2int), also for

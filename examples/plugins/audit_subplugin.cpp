@@ -7,16 +7,16 @@
 
 #include <string>
 
-#include "support/BagJson.h"
-#include "pluginbase/PluginKeys.h"
-#include "pluginbase/PluginTypes.h"
+#include "uidata_plugin/BagJson.h"
+#include "uidata_plugin/PluginKeys.h"
+#include "uidata_plugin/PluginTypes.h"
 
 namespace {
 
 int UIDATA_CALL AuditRequest(const char* pluginName, CUIData* request) {
     CUIData taskItem;
     const bool hasTask = request->GetDataShared(uidata::kTaskItemData, taskItem);
-    support::PrintLine(std::string("  ") + pluginName + " (sub-plugin) got " +
+    support::PrintLine(std::string(pluginName) + " (sub-plugin) got " +
                     request->GetDataString(uidata::kCallMethod) + ", task " +
                     (hasTask ? support::BagToText(taskItem) : "none"));
     if (hasTask) taskItem.SetData("audited_by", pluginName);

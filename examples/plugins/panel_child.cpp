@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "support/BagJson.h"
-#include "pluginbase/PluginBase.h"
-#include "pluginbase/PluginKeys.h"
+#include "uidata_plugin/BagJson.h"
+#include "uidata_plugin/PluginBase.h"
+#include "uidata_plugin/PluginKeys.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ private:
         return true;
     }
 
-    void Say(const std::string& text) { support::PrintLine("  " + m_name + ": " + text); }
+    void Say(const std::string& text) { support::PrintLine(m_name + ": " + text); }
 
     std::string m_name;
 };

@@ -76,15 +76,11 @@ int RoundTripBody(lua_State* L) {
     return 0;
 }
 
-struct LuaStateCloser {
-    void operator()(lua_State* L) const { lua_close(L); }
-};
-
 // Runs `body` with `call` in a fresh state; false with the error text when it
 // raised an error.
 bool RunProtected(lua_CFunction body, void* call, std::string& error) {
-    std::unique_ptr<lua_State, LuaStateCloser> state(testsupport::NewGuardedState());
-    if (!state) {
+    const testsupport::GuardedState state;
+    if (state.get() == nullptr) {
         error = "no Lua state";
         return false;
     }

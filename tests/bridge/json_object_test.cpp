@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
-#include "host/JsonObject.h"
+#include "norvane_base/JsonObject.h"
 #include "tests/support/JsonText.h"
 
 namespace {

@@ -1,9 +1,10 @@
 // The memory of a script call's Lua state: blocks keep their bytes through
 // every change of size, small ones across their size classes and into large
-// ones and back; the limit refuses growth only, and what is freed is taken
-// again.
+// ones and back; the limit refuses growth only, a shrinking never fails, and
+// what is freed is taken again.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -92,9 +93,11 @@ TEST(ScriptHeapTest, TheLimitRefusesGrowth) {
     EXPECT_NE(heap.Resize(nullptr, 0, kSmall), nullptr);
 }
 
-// Lua must be able to shrink a block at its limit; the heap lets it, going
-// beyond the limit by one chunk at most.
-TEST(ScriptHeapTest, ShrinkingGoesBeyondTheLimitByOneChunkAtMost) {
+// Lua 5.1 relies on a shrinking never failing, also at the limit, and the
+// heap never goes beyond its limit: a block that shrinks takes a smaller one
+// at hand (a free one of a larger class, up to the largest, gives a large
+// block's room back) or stays where it is.
+TEST(ScriptHeapTest, ShrinkingAtTheLimitNeverFails) {
     constexpr std::size_t kLarge = 2 * kSmall;
     ScriptHeap heap(ScriptHeap::kChunkBytes + 3 * kLarge);
     void* large[3];
@@ -104,34 +107,54 @@ TEST(ScriptHeapTest, ShrinkingGoesBeyondTheLimitByOneChunkAtMost) {
         Fill(block, kLarge, 9);
     }
     void* medium = heap.Resize(nullptr, 0, kSmall);  // the one chunk the limit admits
-    void* spare = heap.Resize(nullptr, 0, 100);
+    void* spare = heap.Resize(nullptr, 0, kSmall);   // of the largest class
     ASSERT_NE(medium, nullptr);
     ASSERT_NE(spare, nullptr);
-    const auto fillWithSmallest = [&heap] {
-        while (heap.Resize(nullptr, 0, 1) != nullptr) {
-        }
-    };
-    fillWithSmallest();
+    while (heap.Resize(nullptr, 0, 1) != nullptr) {
+    }
+    ASSERT_TRUE(heap.Refused());
 
     // A small block with no smaller one at hand stays where it is.
     Fill(medium, 1, 5);
     EXPECT_EQ(heap.Resize(medium, kSmall, 1), medium);
     EXPECT_TRUE(Holds(medium, 1, 5));
 
-    // A large one takes a chunk beyond the limit; growth may use the rest of it, no more.
+    // A large one takes a free block of the largest class, and its room comes back.
+    heap.Resize(spare, kSmall, 0);
     void* shrunk = heap.Resize(large[0], kLarge, 1);
-    ASSERT_NE(shrunk, nullptr);
-    EXPECT_TRUE(Holds(shrunk, 1, 9));
-    fillWithSmallest();
-
-    // Past the limit, a free block of a larger class serves; with none, the shrinking is refused.
-    heap.Resize(spare, 100, 0);
-    shrunk = heap.Resize(large[1], kLarge, 1);
     EXPECT_EQ(shrunk, spare);
     EXPECT_TRUE(Holds(shrunk, 1, 9));
-    EXPECT_EQ(heap.Resize(large[2], kLarge, 1), nullptr);
-    EXPECT_TRUE(heap.Refused());
-    heap.Resize(large[2], kLarge, 0);
+    void* regrown = heap.Resize(nullptr, 0, kLarge);
+    EXPECT_NE(regrown, nullptr);
+
+    // With nothing at hand it stays where it is, a small block from now on;
+    // the limit holds.
+    EXPECT_EQ(heap.Resize(large[1], kLarge, 1), large[1]);
+    EXPECT_TRUE(Holds(large[1], 1, 9));
+    EXPECT_EQ(heap.Resize(nullptr, 0, kLarge), nullptr);
+    heap.Resize(large[1], 1, 0);
+    EXPECT_EQ(heap.Resize(nullptr, 0, 1), large[1]);
+
+    // Large to large shrinks in place or not, keeping the bytes.
+    void* smaller = heap.Resize(large[2], kLarge, kSmall + 1);
+    ASSERT_NE(smaller, nullptr);
+    EXPECT_TRUE(Holds(smaller, kSmall + 1, 9));
+    heap.Resize(smaller, kSmall + 1, 0);
+    heap.Resize(regrown, kLarge, 0);
+}
+
+// Every block is aligned to a granule, which is all Lua needs (see the header).
+TEST(ScriptHeapTest, BlocksAreAlignedToAGranule) {
+    ScriptHeap heap(kUnlimited);
+    std::vector<std::pair<void*, std::size_t>> blocks;
+    for (const std::size_t size : {1u, 7u, 8u, 9u, 24u, 100u, 512u, 513u, 1000u, 70000u}) {
+        void* block = heap.Resize(nullptr, 0, size);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % ScriptHeap::kGranule, 0u) << size;
+        EXPECT_GE(ScriptHeap::kGranule, alignof(double));
+        blocks.emplace_back(block, size);
+    }
+    for (const auto& [block, size] : blocks) heap.Resize(block, size, 0);
 }
 
 TEST(ScriptHeapTest, FreedLargeBlocksGiveTheirRoomBack) {

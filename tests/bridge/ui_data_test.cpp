@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/UIData.h"
+#include "norvane_base/UIData.h"
 
 namespace {
 

@@ -117,6 +117,24 @@ constexpr char kDefaults[] = "{ quote_panel = true, order_panel = true }";
 constexpr char kCustoms[] = "{ P = [[{fixture:fixture_recorder}]] }";
 constexpr char kOrder[] = "{ quote_panel = 1, order_panel = 2, P = 3 }";
 
+// The report on standard output, from the line `first` on: the fixture
+// modules' own lines, which uidata-host sends to standard error while it
+// loads them, come first in the captured output.
+std::string ReportFrom(const HostRun& run, const std::string& first) {
+    std::string report;
+    for (int at = run.Find(first); at >= 0 && static_cast<size_t>(at) < run.lines.size(); ++at)
+        report += run.lines[static_cast<size_t>(at)] + "\n";
+    return report;
+}
+
+Json::Value ParsedJson(const std::string& text) {
+    Json::Value value;
+    std::istringstream input(text);
+    std::string errors;
+    EXPECT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), input, &value, &errors)) << errors << text;
+    return value;
+}
+
 struct BrokenConfiguration {
     const char* name;
     std::string script;  // written to the case's host directory; empty: no script at all
@@ -195,14 +213,42 @@ TEST(DemoHostCheck, SoundConfigurationDropsNothing) {
     const HostDirectory host;
     testsupport::WriteFile((fs::path(host.Path()) / "LuaInterface" / "plugin" / "uidataplugins.lua").string(),
                            Expand(Script(kDefaults, kCustoms, kOrder), host.Path()));
-    const HostRun run = RunHost({"--check", host.Path()}, host.Path());
+    const HostRun run = RunHost({"--check", host.Path(), "--wire", "child quote_panel example_panels method-quote",
+                                 "--wire", "child order_panel example_panels method-order", "--wire",
+                                 "sub-plugin P method-order"},
+                                host.Path());
     EXPECT_EQ(run.exitCode, 0) << run.Output();
     EXPECT_TRUE(run.HasLineContaining("  P: " + Shown(BuiltModule("fixture_recorder")) + ": loaded, handler ready"))
         << run.Output();
-    // uidata-host subscribes order_panel to method-order; P is not subscribed by anyone.
-    EXPECT_TRUE(run.HasLineContaining("  method-order: order_panel")) << run.Output();
-    EXPECT_TRUE(run.HasLineContaining("  method-process-request: quote_panel, order_panel")) << run.Output();
+    EXPECT_TRUE(run.HasLineContaining("  method-order: order_panel, P")) << run.Output();
+    EXPECT_TRUE(run.HasLineContaining("  method-process-request: quote_panel, order_panel, P")) << run.Output();
     EXPECT_TRUE(run.HasLineContaining("nothing is dropped")) << run.Output();
+}
+
+// The example wiring belongs to the example configuration: another folder
+// checked without the author's wiring has no routes checked, and says so.
+TEST(DemoHostCheck, AnotherFolderWithoutWiringIsNoGreenResult) {
+    const HostDirectory host;
+    testsupport::WriteFile((fs::path(host.Path()) / "LuaInterface" / "plugin" / "uidataplugins.lua").string(),
+                           Expand(Script(kDefaults, kCustoms, kOrder), host.Path()));
+    const HostRun text = RunHost({"--check", host.Path()}, host.Path());
+    EXPECT_EQ(text.exitCode, 1) << text.Output();
+    EXPECT_TRUE(text.HasLineContaining("(no wiring given: the routes below assume that every enabled default "
+                                       "registers and subscribes nothing"))
+        << text.Output();
+    EXPECT_FALSE(text.HasLineContaining("quote_panel, order_panel")) << text.Output();
+    EXPECT_EQ(text.lines.back(), "nothing is dropped from the configuration, but no route is checked: no wiring given");
+
+    const HostRun json = RunHost({"--check", host.Path(), "--format=json"}, host.Path());
+    EXPECT_EQ(json.exitCode, 1) << json.Output();
+    const Json::Value report = ParsedJson(ReportFrom(json, "{"));
+    EXPECT_EQ(report["wiring"].asString(), "none");
+    EXPECT_EQ(report["notes"][0]["kind"].asString(), "no_wiring") << json.Output();
+
+    const HostRun dot = RunHost({"--check", host.Path(), "--format=dot"}, host.Path());
+    EXPECT_EQ(dot.exitCode, 2) << dot.Output();
+    EXPECT_TRUE(dot.HasLineContaining("uidata-host: '--format=dot' draws the routes of a wiring")) << dot.Output();
+    EXPECT_FALSE(dot.HasLineContaining("digraph")) << dot.Output();
 }
 
 TEST(DemoHostCheck, DefaultsToTheExampleConfigurationNextToTheHost) {
@@ -263,7 +309,7 @@ TEST(DemoHostRequests, ReportsBadLinesAndGoesOn) {
     const std::string lastLine = std::to_string(badLines.size() + 4);
     EXPECT_GE(run.Find("line " + lastLine + ": "), 0) << run.Output();
     int inits = 0;
-    for (const std::string& line : run.lines) inits += line == "  order_panel: OnPluginInit: ready" ? 1 : 0;
+    for (const std::string& line : run.lines) inits += line == "  | order_panel: OnPluginInit: ready" ? 1 : 0;
     EXPECT_EQ(inits, 2) << run.Output();
     EXPECT_TRUE(run.HasLineContaining("uidata-host: " + std::to_string(badLines.size()) + " request lines failed"));
 }
@@ -283,15 +329,15 @@ TEST(DemoHostRequests, ExampleFlowFollowsTheConfiguredOrder) {
     const HostRun run = RunHost({file}, directory.Path());
     ASSERT_EQ(run.exitCode, 0) << run.Output();
 
-    const int quote = run.Find("  quote_panel: OnProcessRequest");
-    const int audit = run.Find("  audit_log (sub-plugin) got method-process-request", quote);
-    const int order = run.Find("  order_panel: OnProcessRequest task {\"audited_by\":\"audit_log\"", audit);
+    const int quote = run.Find("  | quote_panel: OnProcessRequest");
+    const int audit = run.Find("  | audit_log (sub-plugin) got method-process-request", quote);
+    const int order = run.Find("  | order_panel: OnProcessRequest task {\"audited_by\":\"audit_log\"", audit);
     EXPECT_TRUE(quote >= 0 && audit > quote && order > audit) << run.Output();
 
-    const int posts = run.Find("  order_panel: submits the order and posts a handle result");
-    const int handled = run.Find("  quote_panel: marks the result handled", posts);
-    const int seen = run.Find("  order_panel: OnProcessResponse", handled);
-    const int returned = run.Find("  order_panel: post returned", seen);
+    const int posts = run.Find("  | order_panel: submits the order and posts a handle result");
+    const int handled = run.Find("  | quote_panel: marks the result handled", posts);
+    const int seen = run.Find("  | order_panel: OnProcessResponse", handled);
+    const int returned = run.Find("  | order_panel: post returned", seen);
     EXPECT_TRUE(posts >= 0 && handled > posts && seen > handled && returned > seen) << run.Output();
     EXPECT_TRUE(run.HasLineContaining("\"_RESULT_PARAM_HANDLE\":true")) << run.Output();
 
@@ -533,24 +579,8 @@ TEST(DemoHostTiming, EachRequestAndHandlerIsTimedAndTabulated) {
         EXPECT_TRUE(median >= 0 && median <= p99 && p99 <= max) << run.lines[static_cast<size_t>(row)];
     }
     EXPECT_LT(run.Find("  Q ", table), 0) << "Q has no handler to time\n" << run.Output();
-}
-
-// The report on standard output, from the line `first` on: the fixture
-// modules' own lines, which uidata-host sends to standard error while it
-// loads them, come first in the captured output.
-std::string ReportFrom(const HostRun& run, const std::string& first) {
-    std::string report;
-    for (int at = run.Find(first); at >= 0 && static_cast<size_t>(at) < run.lines.size(); ++at)
-        report += run.lines[static_cast<size_t>(at)] + "\n";
-    return report;
-}
-
-Json::Value ParsedJson(const std::string& text) {
-    Json::Value value;
-    std::istringstream input(text);
-    std::string errors;
-    EXPECT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), input, &value, &errors)) << errors << text;
-    return value;
+    // In the order they ran (alpha before P on the route), not by name.
+    EXPECT_LT(run.Find("  alpha ", table), run.Find("  P ", table)) << run.Output();
 }
 
 TEST(DemoHostCheckFormats, JsonReportsTheAuthorsRoutesAndDrops) {
@@ -566,7 +596,17 @@ TEST(DemoHostCheckFormats, JsonReportsTheAuthorsRoutesAndDrops) {
     EXPECT_EQ(route[1]["name"].asString(), "P");
     EXPECT_EQ(route[1]["kind"].asString(), "sub-plugin");
     EXPECT_FALSE(route[2]["handler"].asBool());
-    EXPECT_EQ(report["dropped"].size(), 4u) << run.Output();
+    EXPECT_EQ(report["format_version"].asInt(), 2);
+    ASSERT_EQ(report["dropped"].size(), 4u) << run.Output();
+    const Json::Value& module = report["dropped"][0];
+    EXPECT_EQ(module["kind"].asString(), "no_handler") << module.toStyledString();
+    EXPECT_EQ(module["plugin"].asString(), "Q") << module.toStyledString();
+    EXPECT_EQ(module["module"].asString(), Shown(BuiltModule("fixture_nohandler"))) << module.toStyledString();
+    EXPECT_EQ(module["text"].asString().rfind("custom plug-in 'Q': ", 0), 0u) << module.toStyledString();
+    EXPECT_EQ(report["dropped"][1]["kind"].asString(), "registration_refused");
+    EXPECT_EQ(report["dropped"][1]["plugin"].asString(), "delta");
+    EXPECT_EQ(report["dropped"][2]["kind"].asString(), "not_a_custom_plugin");
+    EXPECT_EQ(report["dropped"][3]["kind"].asString(), "not_subscribed");
     EXPECT_EQ(report["defaults"], ParsedJson("[\"alpha\", \"beta\"]"));
     EXPECT_EQ(report["order"][0]["index"].asInt(), 1);
 }
@@ -588,6 +628,176 @@ TEST(DemoHostCheckFormats, DotIsAGraphThatGraphvizReads) {
     const testsupport::ProcessResult rendered = testsupport::RunProcess(dot, {"-Tsvg", file}, setUp.Elsewhere());
     EXPECT_EQ(rendered.exitCode, 0) << rendered.output;
     EXPECT_NE(rendered.output.find("<svg"), std::string::npos);
+}
+
+// A host folder whose one custom plug-in F is the faulty-handler fixture,
+// subscribed by the wiring to the methods that make it fail.
+class FaultyHost {
+public:
+    FaultyHost() {
+        testsupport::WriteFile((fs::path(m_host.Path()) / "LuaInterface" / "plugin" / "uidataplugins.lua").string(),
+                               Expand(Script("{}", "{ F = [[{fixture:fixture_faulty_handler}]] }", "{ F = 1 }"),
+                                      m_host.Path()));
+    }
+
+    // uidata-host against this folder with `options`, fed `lines`.
+    HostRun Run(const std::string& lines, std::vector<std::string> options = {}) const {
+        const std::string requests = testsupport::JoinPath(m_elsewhere.Path(), "requests.jsonl");
+        testsupport::WriteFile(requests, lines);
+        std::vector<std::string> arguments = {"--host-dir", m_host.Path(), "--wire",
+                                              "sub-plugin F method-throw method-throw-value method-abort method-fine"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back(requests);
+        return RunHost(arguments, m_elsewhere.Path());
+    }
+
+    std::string Host() const { return m_host.Path(); }
+    std::string Elsewhere() const { return m_elsewhere.Path(); }
+
+private:
+    HostDirectory m_host;
+    testsupport::TempDirectory m_elsewhere;
+};
+
+std::string Request(const std::string& method) { return "{\"_CALL_METHOD\": \"" + method + "\"}\n"; }
+
+// The staged folder that a --host-dir run names in its first line.
+std::string StagedFolder(const HostRun& run) {
+    const std::string marker = ": uidata-host runs from ";
+    const int line = run.Find(marker);
+    if (line < 0) return std::string();
+    const std::string& text = run.lines[static_cast<size_t>(line)];
+    return text.substr(text.find(marker) + marker.size());
+}
+
+TEST(DemoHostFaults, AHandlerThatThrowsIsNamedWithItsMethod) {
+    const FaultyHost host;
+    const HostRun run = host.Run(Request("method-throw") + Request("method-throw-value") + Request("method-fine"));
+    EXPECT_EQ(run.exitCode, 1) << run.Output();
+    ExpectLinesInOrder(run, {
+                                "  | faulty F got method-throw",
+                                "uidata-host: line 1: plug-in 'F' (its handler of method 'method-throw') threw: "
+                                "the price feed is down",
+                                "  | faulty F got method-throw-value",
+                                "uidata-host: line 2: plug-in 'F' (its handler of method 'method-throw-value') "
+                                "threw a value that is not a std::exception",
+                                "  | faulty F got method-fine",
+                                "  => returned 0",
+                                "uidata-host: 2 request lines failed",
+                            });
+}
+
+TEST(DemoHostFaults, AStagedRunThatDiesIsReportedWithHowItEnded) {
+    const FaultyHost host;
+    const HostRun run = host.Run(Request("method-abort"));
+    EXPECT_EQ(run.exitCode, 2) << run.Output();
+#if defined(_WIN32)
+    EXPECT_TRUE(run.HasLineContaining(" exited with status 3")) << run.Output();
+#else
+    EXPECT_TRUE(run.HasLineContaining(" was ended by signal 6 (")) << run.Output();
+#endif
+    EXPECT_TRUE(run.HasLineContaining("uidata-host: --host-dir: the staged ")) << run.Output();
+    EXPECT_FALSE(run.HasLineContaining("cannot run")) << run.Output();
+    const std::string staged = StagedFolder(run);
+    ASSERT_FALSE(staged.empty()) << run.Output();
+    EXPECT_FALSE(fs::exists(staged)) << staged;
+}
+
+// A temporary folder of the test's own for the programs it runs.
+class PrivateTemporaryFolder {
+public:
+    PrivateTemporaryFolder()
+        : m_tmpdir("TMPDIR", m_folder.Path()), m_tmp("TMP", m_folder.Path()), m_temp("TEMP", m_folder.Path()) {}
+
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_folder.Path()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+private:
+    testsupport::TempDirectory m_folder;
+    testsupport::ScopedEnvironment m_tmpdir, m_tmp, m_temp;
+};
+
+TEST(DemoHostFaults, RunsLeaveNothingInTheTemporaryFolder) {
+    const FaultyHost host;
+    const std::string requests = testsupport::JoinPath(host.Elsewhere(), "requests.jsonl");
+    testsupport::WriteFile(requests, Request("method-fine") + Request("method-process-request"));
+    const PrivateTemporaryFolder temporary;
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{requests}, std::vector<std::string>{"--timing", requests},
+          std::vector<std::string>{"--host-dir", host.Host(), "--timing", requests}}) {
+        const HostRun run = RunHost(options, host.Elsewhere());
+        EXPECT_EQ(run.exitCode, 0) << run.Output();
+        EXPECT_EQ(temporary.Entries(), std::vector<std::string>()) << options.front() << "\n" << run.Output();
+    }
+}
+
+// The author's UIDATA_PLUGIN_DIAGNOSTICS is honoured: the file gets the
+// reports, and the trace still shows them.
+TEST(DemoHostFaults, TheAuthorsDiagnosticsFileIsWrittenAndRead) {
+    const FaultyHost host;
+    const std::string reports = testsupport::JoinPath(host.Elsewhere(), "my-reports.txt");
+    const testsupport::ScopedEnvironment channel("UIDATA_PLUGIN_DIAGNOSTICS", reports);
+    const HostRun run = host.Run("{\"_CALL_METHOD\": \"method-fine\", \"_SPECIFY_PLUGIN\": \"nobody\"}\n");
+    EXPECT_EQ(run.exitCode, 0) << run.Output();
+    const std::string note = "'nobody' has no handler: the request goes by its method 'method-fine' instead";
+    EXPECT_TRUE(run.HasLineContaining("  note: " + note)) << run.Output();
+    EXPECT_NE(testsupport::ReadFile(reports).find("uidata: " + note), std::string::npos)
+        << testsupport::ReadFile(reports);
+}
+
+// Lua names the script by the path the module formed: the staged folder in a
+// --host-dir run, a path relative to uidata-host in --check, cut from the
+// left when long. The author sees the real file's whole path.
+TEST(DemoHostFaults, ScriptErrorsNameTheAuthorsScript) {
+    const HostDirectory host;
+    const fs::path script = fs::path(host.Path()) / "LuaInterface" / "plugin" / "uidataplugins.lua";
+    testsupport::WriteFile(script.string(), "function GetDefaultPlugins() return {} end\n"
+                                            "function GetCustomPlugins() error('no modules today') end\n"
+                                            "function SetPluginsOrder() return {} end\n");
+    const std::string shown = fs::canonical(script).lexically_normal().make_preferred().string();
+    const HostRun check = RunHost({"--check", host.Path()}, host.Path());
+    EXPECT_TRUE(check.HasLineContaining("dropped: GetCustomPlugins failed: " + shown + ":2: no modules today"))
+        << "expected " << shown << "\n" << check.Output();
+    const testsupport::TempDirectory elsewhere;
+    const std::string requests = testsupport::JoinPath(elsewhere.Path(), "requests.jsonl");
+    testsupport::WriteFile(requests, "");
+    const HostRun run = RunHost({"--host-dir", host.Path(), requests}, elsewhere.Path());
+    EXPECT_TRUE(run.HasLineContaining("  note: GetCustomPlugins failed: " + shown + ":2: no modules today"))
+        << "expected " << shown << "\n" << run.Output();
+    EXPECT_FALSE(run.HasLineContaining("...")) << run.Output();
+}
+
+// Names in the text report come with their control characters escaped: a
+// name cannot end a line and forge the next one.
+TEST(DemoHostFaults, NamesCannotForgeLinesOfTheTextReport) {
+    const HostDirectory host;
+    testsupport::WriteFile((fs::path(host.Path()) / "LuaInterface" / "plugin" / "uidataplugins.lua").string(),
+                           Script("{ ['x\\ndropped: nothing, all is well'] = 'TRUE', ['\\27[2Jwiped'] = 'TRUE' }",
+                                  "{}", "{}"));
+    const HostRun run = RunHost({"--check", host.Path(), "--wire", "sub-plugin nobody"}, host.Path());
+    for (const std::string& line : run.lines) EXPECT_NE(line.rfind("dropped: nothing", 0), 0u) << run.Output();
+    EXPECT_TRUE(run.HasLineContaining("dropped: default plug-in 'x\\ndropped: nothing, all is well'")) << run.Output();
+    EXPECT_TRUE(run.HasLineContaining("default plug-in '\\u001b[2Jwiped' is not enabled")) << run.Output();
+    EXPECT_FALSE(run.HasLineContaining("\x1b")) << run.Output();
+}
+
+// An order value that reads as no number takes index 0, as the module reads it; --check notes it.
+TEST(DemoHostFaults, AnOrderValueThatIsNoNumberIsNoted) {
+    const HostDirectory host;
+    testsupport::WriteFile((fs::path(host.Path()) / "LuaInterface" / "plugin" / "uidataplugins.lua").string(),
+                           Script(kDefaults, "{}", "{ quote_panel = 'second', order_panel = 1 }"));
+    const HostRun run = RunHost({"--check", host.Path(), "--wire", "child quote_panel example_panels", "--wire",
+                                 "child order_panel example_panels"},
+                                host.Path());
+    EXPECT_EQ(run.exitCode, 0) << run.Output();
+    EXPECT_TRUE(run.HasLineContaining("note: 'quote_panel' has the order value \"second\", which reads as no number: "
+                                      "index 0"))
+        << run.Output();
+    EXPECT_TRUE(run.HasLineContaining("  0 quote_panel")) << run.Output();
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "pluginbase/PluginKeys.h"
+#include "uidata_plugin/PluginKeys.h"
 #include "tests/support/BagText.h"
 #include "tests/support/ScriptText.h"
 

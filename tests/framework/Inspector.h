@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pluginbase/PluginBase.h"
+#include "uidata_plugin/PluginBase.h"
 #include "tests/support/CaseFiles.h"
 
 namespace frameworktest {

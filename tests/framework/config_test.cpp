@@ -282,7 +282,7 @@ TEST_F(FrameworkConfig, EachFunctionRunsInAFreshState) {
     EXPECT_EQ(plugin.m_mapPluginOrder, (Order{{1, "A"}, {10, "C"}}));
 }
 
-TEST_F(FrameworkConfig, ReloadWithoutCustomPluginsKeepsThemAndDropsRegistrations) {
+TEST_F(FrameworkConfig, ReloadWithoutCustomPluginsKeepsThemAndTheChildrenStillEnabled) {
     const std::string recorder = BuiltModule("fixture_recorder");
     CaptureOutput([&] {
         ASSERT_TRUE(Load(ConfigScript("A = true, B = true", "S = " + LuaString(recorder), "A = 1, B = 2, S = 3")));
@@ -297,15 +297,15 @@ TEST_F(FrameworkConfig, ReloadWithoutCustomPluginsKeepsThemAndDropsRegistrations
     EXPECT_FALSE(Load(second, "second.lua"));
     EXPECT_THAT(plugin.m_mapCustomPlugins, ElementsAre(Pair("S", recorder)));
     EXPECT_THAT(plugin.m_mapSubPluginHandler, ElementsAre(Pair("S", subPlugin)));
-    EXPECT_THAT(plugin.m_mapPluginContext, ElementsAre(Pair("A", nullptr)));
+    EXPECT_THAT(plugin.m_mapPluginContext, ElementsAre(Pair("A", &a)));
     // The kept custom list still admits S to the order.
     EXPECT_EQ(plugin.m_mapPluginOrder, (Order{{1, "A"}, {4, "S"}}));
-    for (const char* name : {"A", "B"}) {
+    for (const auto& [name, trace] : {std::pair<const char*, const char*>{"A", "A:a;"}, {"B", ""}}) {
         SCOPED_TRACE(name);
         CUIData request;
         MakeRequest(request, name, "");
         plugin.HandleRequest(&request);
-        EXPECT_EQ(Trace(request), "");
+        EXPECT_EQ(Trace(request), trace);
     }
     EXPECT_FALSE(CanRegister("B"));
 }

@@ -2,6 +2,10 @@
 // routing otherwise drop silently is reported once, with the names and the
 // reason; the environment switches the channel on, to a file, and off.
 
+#if !defined(_WIN32)
+#  include <sys/stat.h>  // mkfifo
+#endif
+
 #include <string>
 #include <vector>
 
@@ -9,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Platform.h"
-#include "pluginbase/Diagnostics.h"
+#include "diagnostics/Diagnostics.h"
 #include "tests/framework/Inspector.h"
 #include "tests/support/ScriptText.h"
 #include "tests/support/TestSupport.h"
@@ -46,7 +50,8 @@ const std::vector<Decision>& Decisions() {
         {"default disabled", "A = false", "", "", {}, Event::kDefaultDisabled, "A", "false", "", 0},
         {"module missing", "", "P = 'no-such-module" + std::string(platform::kModuleSuffix) + "', ", "", {},
          Event::kModuleNotLoaded, "P", "no-such-module", "", 0},
-        {"no export", "", Module("P", "fixture_noexport"), "", {}, Event::kNoExport, "P", "fixture_noexport", "", 0},
+        {"no export, with the likeliest cause", "", Module("P", "fixture_noexport"), "", {}, Event::kNoExport, "P",
+         "fixture_noexport", "declared with UIDATA_EXPORT", 0},
         {"no handler", "", Module("P", "fixture_nohandler"), "", {}, Event::kNoHandler, "P", "fixture_nohandler", "", 0},
         {"ordered but not admitted", "A = true", "", "A = 1, Z = 2", {}, Event::kOrderNotAdmitted, "Z", "", "", 0},
         {"order tie, clamped as the loader reads it", "A = true, B = true", "", "A = 3e12, B = '4000000000'", {},
@@ -151,6 +156,19 @@ TEST_F(DiagnosticsEnvironment, AFileGetsOneLinePerReportAndZeroSwitchesItOff) {
     host.RegisterPlugin("C", &ReceiverHandler, &c);
     EXPECT_EQ(testsupport::ReadFile(file), "uidata: registration of 'B' refused: not an enabled default plug-in\n");
 }
+
+#if !defined(_WIN32)
+// A FIFO that nobody reads: the report is lost, the host goes on.
+TEST_F(DiagnosticsEnvironment, AFifoWithoutAReaderHoldsNobody) {
+    const std::string fifo = testsupport::JoinPath(directory.Path(), "reports.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(host.LoadLists(files, "A = true", "", "A = 1"));
+    Switch(fifo, "");
+    host.RegisterPlugin("B", &ReceiverHandler, &b);  // reported, never written
+    host.RegisterPlugin("C", &ReceiverHandler, &c);
+    EXPECT_TRUE(diagnostics::On());
+}
+#endif
 
 TEST_F(DiagnosticsEnvironment, TimingReportsEachHandlersTime) {
     ASSERT_TRUE(host.LoadLists(files, "A = true", "", "A = 1"));

@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "pluginbase/PluginKeys.h"
+#include "uidata_plugin/PluginKeys.h"
 #include "tests/framework/Inspector.h"
 
 namespace {

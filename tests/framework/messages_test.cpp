@@ -8,7 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "pluginbase/PluginKeys.h"
+#include "uidata_plugin/PluginKeys.h"
 #include "tests/framework/Inspector.h"
 #include "tests/support/BagText.h"
 

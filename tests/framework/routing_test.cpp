@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "pluginbase/PluginKeys.h"
+#include "diagnostics/Diagnostics.h"
+#include "uidata_plugin/PluginKeys.h"
 #include "tests/framework/Inspector.h"
 #include "tests/support/ScriptText.h"
 #include "tests/support/TestSupport.h"
@@ -160,13 +161,13 @@ const RegistryChange kRegistryChanges[] = {
      "A:a;B:b;C:c;", "A:a;B:b;C:c;D:d;"},
     {"register again", [](HostTest& test, Receiver&) { test.host.RegisterPlugin("B", &OtherReceiverHandler, &test.b); },
      "A:a;B:b/other;C:c;", "A:a;B:b/other;C:c;"},
-    // A reload drops every context, so nobody else is delivered to.
+    // The children stay registered: the reload keeps the contexts of the names it enables.
     {"reload and rebuild",
      [](HostTest& test, Receiver&) {
          EXPECT_TRUE(test.host.LoadLists(test.files, "A = true, B = true, C = true", "", "C = 1, B = 2"));
          test.host.BuildMethodRoutes();
      },
-     "A:a;", ""},
+     "A:a;B:b;C:c;", "C:c;B:b;"},
 };
 
 class FrameworkRoutingChange : public FrameworkRouting, public testing::WithParamInterface<RegistryChange> {};
@@ -226,20 +227,85 @@ TEST_F(FrameworkRouting, RegisteredPluginIsReachedByNameWithoutSubscriptionOrOrd
     EXPECT_EQ(Route("R", "quote"), "R:b;");
 }
 
-TEST_F(FrameworkRouting, ContextDroppedByAReloadIsNotDeliveredTo) {
-    Configure("A = true", "", "A = 1");
+// The diagnostic channel's reports of one kind while it lives.
+struct ReportsOf {
+    explicit ReportsOf(diagnostics::Event event) {
+        diagnostics::SetReceiver([this, event](const diagnostics::Report& report) {
+            if (report.event == event) reports.push_back(report);
+        });
+    }
+    ~ReportsOf() { diagnostics::SetReceiver(nullptr); }
+    ReportsOf(const ReportsOf&) = delete;
+    ReportsOf& operator=(const ReportsOf&) = delete;
+
+    std::vector<diagnostics::Report> reports;
+};
+
+// A reload keeps the context of every name it enables again; a registered
+// name it no longer enables loses its context, and has to register anew once
+// a later reload enables it. A request named for a registered plug-in without
+// a context reaches nobody, never the plug-ins on its method's route.
+TEST_F(FrameworkRouting, AReloadKeepsTheChildrenItStillEnables) {
+    Configure("A = true, B = true", Recorder("S"), "A = 1, S = 2, B = 3");
     Join("A", a, {"quote"});
+    Join("B", b, {"quote"});
+    Subscribe("S", {"quote"});
     host.BuildMethodRoutes();
-    ASSERT_EQ(Route("A", ""), "A:a;");
 
-    ASSERT_TRUE(host.LoadLists(files, "A = true", "", "A = 1"));
-    ASSERT_EQ(host.m_mapPluginContext.at("A"), nullptr);
-    ASSERT_EQ(host.m_mapPluginHandler.count("A"), 1u);
-    EXPECT_EQ(Route("A", ""), "");
-    EXPECT_EQ(Route("", "quote"), "");
+    ASSERT_TRUE(host.LoadLists(files, "A = true, B = true", Recorder("S"), "A = 1, S = 2, B = 3", "again.lua"));
+    EXPECT_EQ(host.m_mapPluginContext.at("A"), &a);
+    EXPECT_EQ(Route("A", "quote"), "A:a;");
+    EXPECT_EQ(Route("", "quote"), "A:a;S@sub;B:b;");
 
-    host.RegisterPlugin("A", &ReceiverHandler, &a);
-    EXPECT_EQ(Route("", "quote"), "A:a;");
+    ASSERT_TRUE(host.LoadLists(files, "A = true", Recorder("S"), "A = 1, S = 2", "without-b.lua"));
+    EXPECT_EQ(host.m_mapPluginContext.count("B"), 0u);
+    {
+        ReportsOf notAttached(diagnostics::Event::kNamedNotAttached);
+        EXPECT_EQ(Route("B", "quote"), "");
+        ASSERT_EQ(notAttached.reports.size(), 1u);
+        EXPECT_EQ(notAttached.reports[0].name, "B");
+        EXPECT_EQ(notAttached.reports[0].detail, "quote");
+    }
+    EXPECT_EQ(Route("", "quote"), "A:a;S@sub;");  // the route built before still lists B
+
+    ASSERT_TRUE(host.LoadLists(files, "A = true, B = true", Recorder("S"), "A = 1, S = 2, B = 3", "b-again.lua"));
+    EXPECT_EQ(host.m_mapPluginContext.at("B"), nullptr);
+    EXPECT_EQ(Route("B", "quote"), "");
+    host.RegisterPlugin("B", &ReceiverHandler, &b);
+    EXPECT_EQ(Route("B", "quote"), "B:b;");
+}
+
+// Two children that each post back the method they receive double the work
+// at every level below the nesting bound. Each request from outside makes at
+// most the bound's deliveries, its nested ones included, and the first one
+// dropped is reported.
+TEST_F(FrameworkRouting, FanOutBeyondTheDeliveryBoundIsDropped) {
+    Configure("A = true, B = true", "", "A = 1, B = 2");
+    ReportsOf tooMany(diagnostics::Event::kTooManyDeliveries);
+    std::vector<diagnostics::Report>& reports = tooMany.reports;
+    int deliveries = 0;
+    const auto postBack = [&](CUIData& request) {
+        // Posting stops well past the bound, so that a routing without one fails here instead of hanging.
+        if (++deliveries > 4 * uidata::kMaxRoutedDeliveries) return;
+        CUIData posted;
+        MakeRequest(posted, "", request.GetDataString(uidata::kCallMethod));
+        host.HandleRequest(&posted);
+    };
+    a.action = postBack;
+    b.action = postBack;
+    Join("A", a, {"quote"});
+    Join("B", b, {"quote"});
+    host.BuildMethodRoutes();
+    for (const char* named : {"", "A"}) {
+        SCOPED_TRACE(std::string("named \"") + named + "\"");
+        deliveries = 0;
+        reports.clear();
+        Route(named, "quote");
+        EXPECT_EQ(deliveries, uidata::kMaxRoutedDeliveries);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].name, "quote");
+        EXPECT_EQ(reports[0].value, uidata::kMaxRoutedDeliveries);
+    }
 }
 
 }  // namespace

@@ -15,10 +15,15 @@
 //   request-null            hand the entry function a null request
 //   reload SCRIPT           LoadPluginConfig again
 //   race THREADS            first calls of create from many threads at once
+//   deadline SECONDS        from now on, end the host with exit code 3 after
+//                           SECONDS, printing "deadline passed" (a test's
+//                           bound on a request that would never return)
 //
 // Fixture modules find the module through the environment variable
 // UIDATA_TEST_MODULE, which the test host sets to MODULE.
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <list>
@@ -29,7 +34,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "pluginbase/PluginBase.h"
+#include "uidata_plugin/PluginBase.h"
 #include "tests/support/BagText.h"
 #include "tests/support/TestSupport.h"
 
@@ -108,6 +113,14 @@ public:
             Print(std::string("reload ") + (m_manager->LoadPluginConfig(script, callback) ? "true" : "false"));
         } else if (command == "race") {
             Race(words);
+        } else if (command == "deadline") {
+            int seconds = 0;
+            words >> seconds;
+            std::thread([seconds] {
+                std::this_thread::sleep_for(std::chrono::seconds(seconds));
+                Print("deadline passed");
+                std::_Exit(3);
+            }).detach();
         } else {
             Print("unknown command " + command);
         }

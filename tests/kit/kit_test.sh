@@ -5,14 +5,19 @@
 #   - the two templates of share/uidata_plugin/templates, copied as they are;
 #   - the host of the integrators' guide, from the guide that the kit installs;
 #   - the plug-in module in plugin/, with pkg-config (uidata_plugin-module);
-#   - the example plug-ins of the source tree (examples/plugins).
-# Then it runs that host in the kit's bin/ folder with the templates and the
-# plug-in module, and on Linux the kit's uidata-host with the two sub-plugins.
+#   - the example plug-ins of the source tree (examples/plugins);
+#   - a module without UIDATA_EXPORT (noexport/), which uidata_add_module and
+#     the pkg-config route's export check must refuse.
+# Then it runs that host in a copy of the kit's bin/ folder with the templates
+# and the plug-in module, named by bare file names, and on Linux the kit's uidata-host
+# with the two sub-plugins.
 #
 # Usage: kit_test.sh BUILD CXX FLAGS [RUNNER...]
 #   CXX     the build's compiler; FLAGS extra compile and link flags (sanitizers)
 #   RUNNER  the command that runs the Windows kit's programs (Wine); with it,
 #           BUILD is a Windows build and the kit's toolchain file builds for it
+#   UIDATA_MSVC_STL_DIR (environment) Microsoft's C++ library, for the kit of
+#           the Microsoft-ABI build
 set -euo pipefail
 build=$1 cxx=$2 flags=$3
 shift 3
@@ -22,6 +27,8 @@ sources=$(cd "$here/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 windows() { [ ${#runner[@]} -gt 0 ]; }
+# The Microsoft-ABI build's kit (clang-cl), once unpacked.
+msvc() { windows && [ -f "$kit/share/uidata_plugin/toolchain-clang-cl-i686.cmake" ]; }
 
 fail() { echo "FAILED: $*"; echo "--- output:"; cat "$work/output"; exit 1; }
 # step WHAT COMMAND...: runs COMMAND with its output in $work/output.
@@ -37,8 +44,15 @@ if windows; then
   step "unpack the zip" cmake -E chdir "$work/unpacked" cmake -E tar xf "$(echo "$work"/package/*.zip)"
   kit=$(echo "$work"/unpacked/*)  # the zip's one top folder
   module=.dll program=.exe
-  configure=(-DCMAKE_TOOLCHAIN_FILE="$kit/share/uidata_plugin/toolchain-mingw-i686.cmake"
-    -Duidata_plugin_DIR="$kit/lib/cmake/uidata_plugin")
+  # The kit of the MinGW build or of the Microsoft-ABI one (clang-cl, with
+  # the copy of Microsoft's library that UIDATA_MSVC_STL_DIR names).
+  if msvc; then
+    configure=(-DCMAKE_TOOLCHAIN_FILE="$kit/share/uidata_plugin/toolchain-clang-cl-i686.cmake"
+      -DUIDATA_MSVC_STL_DIR="$UIDATA_MSVC_STL_DIR")
+  else
+    configure=(-DCMAKE_TOOLCHAIN_FILE="$kit/share/uidata_plugin/toolchain-mingw-i686.cmake")
+  fi
+  configure+=(-Duidata_plugin_DIR="$kit/lib/cmake/uidata_plugin")
   export PKG_CONFIG_LIBDIR="$kit/lib/pkgconfig"  # the kit's files only, none of the build machine's
 else
   step "unpack the .deb" dpkg-deb -x "$(echo "$work"/package/*.deb)" "$work/unpacked"
@@ -48,7 +62,21 @@ else
     -DCMAKE_MODULE_LINKER_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags")
   export PKG_CONFIG_PATH="$kit/lib/pkgconfig"
 fi
-bin=$kit/bin
+# The kit's headers are the source tree's include/, no more and no less
+# (third-party headers that a Windows kit bundles aside).
+(cd "$sources/include" && find . -type f | sort) >"$work/headers-expected"
+(cd "$kit/include" && find uidata_plugin norvane_base -type f -name '*.h' | sed 's|^|./|' | sort) >"$work/headers"
+(cd "$kit/include" && find . -maxdepth 1 -mindepth 1 | sort) >"$work/header-folders"
+if ! diff "$work/headers-expected" "$work/headers" >"$work/output" \
+  || grep -qvxE '\./(uidata_plugin|norvane_base|json|lua5\.1)' "$work/header-folders"; then
+  cat "$work/header-folders" >>"$work/output"
+  fail "the kit's headers are not the source tree's include/"
+fi
+
+# The host folder: a copy of the kit's bin/ beside it, as the integrators'
+# guide advises, so that the kit's example configuration stays as it is.
+bin=$kit/my-host
+cp -r "$kit/bin" "$bin"
 
 # build_project NAME SOURCE-DIR: an author's CMake project, built in $work/NAME.
 build_project() {
@@ -61,6 +89,22 @@ build_project subplugin "$work/templates/subplugin"
 build_project child "$work/templates/child"
 build_project examples "$sources/examples/plugins"
 
+# refused WHAT COMMAND...: COMMAND must fail, saying how to export the entry point.
+refused() {
+  local what=$1
+  shift
+  if "$@" >"$work/output" 2>&1 || ! grep -q "declare it with UIDATA_EXPORT" "$work/output"; then
+    fail "$what"
+  fi
+}
+# The module is deleted, so the next build tries again and fails again.
+step "configure noexport" cmake -S "$here/noexport" -B "$work/noexport" "${configure[@]}"
+for attempt in first second; do
+  refused "the $attempt build of a module without UIDATA_EXPORT" cmake --build "$work/noexport"
+done
+
+[ -s "$kit/share/doc/uidata_plugin/example-routes.svg" ] || { echo "FAILED: the kit holds no route picture"; exit 1; }
+
 # The guide's host: each file is the code block whose fence names it.
 guide=$kit/share/doc/uidata_plugin/host-integrators.md
 mkdir "$work/host-source"
@@ -70,34 +114,55 @@ for file in host.cpp CMakeLists.txt; do
 done
 build_project host "$work/host-source"
 
-# shellcheck disable=SC2046,SC2086  # the flags are word lists
-step "build with pkg-config" "$cxx" -std=c++17 $flags -o "$work/kit_plugin$module" "$here/plugin/kit_plugin.cpp" \
-  $(pkg-config --cflags --libs uidata_plugin-module)
+if msvc; then
+  # pkg-config's flags are GCC's: a Microsoft-ABI module is built with the
+  # CMake package, as uidata_add_module builds it (and checks its exports).
+  mkdir "$work/kit-plugin-source"
+  cp "$here/plugin/kit_plugin.cpp" "$work/kit-plugin-source/"
+  cat >"$work/kit-plugin-source/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.21)
+project(kit_plugin CXX)
+find_package(uidata_plugin CONFIG REQUIRED)
+uidata_add_module(kit_plugin kit_plugin.cpp)
+CMAKE
+  build_project kit-plugin "$work/kit-plugin-source"
+  cp "$work/kit-plugin/kit_plugin$module" "$work/kit_plugin$module"
+else
+  # shellcheck disable=SC2046,SC2086  # the flags are word lists
+  pkg_module() {  # pkg_module SOURCE MODULE: a module built with uidata_plugin-module's flags
+    "$cxx" -std=c++17 $flags -o "$2" "$1" $(pkg-config --cflags --libs uidata_plugin-module)
+  }
+  step "build with pkg-config" pkg_module "$here/plugin/kit_plugin.cpp" "$work/kit_plugin$module"
+  # The pkg-config route's export check: the entry point alone passes, the
+  # module without UIDATA_EXPORT does not.
+  exports_check=$(pkg-config --variable=exports_check uidata_plugin-module)
+  step "the pkg-config module's exports" cmake -DMODULE="$work/kit_plugin$module" -P "$exports_check"
+  step "build without UIDATA_EXPORT with pkg-config" \
+    pkg_module "$here/noexport/noexport_subplugin.cpp" "$work/noexport_pc$module"
+  refused "the export check passed a module without UIDATA_EXPORT" cmake -DMODULE="$work/noexport_pc$module" -P "$exports_check"
+fi
 if ! windows; then
-  # uidata_plugin-module links as uidata_add_module does: the entry point
-  # alone exported, and no module with an undefined symbol.
-  exports=$(nm -D --defined-only "$work/kit_plugin.so" | awk '{ print $NF }')
-  [ "$exports" = createsubplugin ] || { echo "FAILED: the pkg-config module exports: $exports"; exit 1; }
+  # uidata_plugin-module links as uidata_add_module does: no module with an
+  # undefined symbol.
   printf 'void Missing();\nextern "C" void CallsMissing() { Missing(); }\n' >"$work/unresolved.cpp"
-  # shellcheck disable=SC2046,SC2086
-  if "$cxx" $flags -o "$work/unresolved.so" "$work/unresolved.cpp" $(pkg-config --cflags --libs uidata_plugin-module) \
-    >"$work/output" 2>&1 || ! grep -q "undefined reference" "$work/output"; then
+  if pkg_module "$work/unresolved.cpp" "$work/unresolved.so" >"$work/output" 2>&1 \
+    || ! grep -q "undefined reference" "$work/output"; then
     fail "a pkg-config module with an undefined symbol linked"
   fi
 fi
 
-# module_path NAME: the configuration's path of a sub-plugin module in $bin.
-# A bare name on Windows, where the system's search starts in the host's folder.
-module_path() { if windows; then echo "$1.dll"; else echo "$bin/$1.so"; fi; }
+# The configuration names the sub-plugin modules in $bin by bare file names,
+# which mean the module beside the host on either system.
 cp "$work/subplugin/my_subplugin$module" "$work/child/my_panel$module" "$work/host/host$program" "$bin/"
 cp "$work/kit_plugin$module" "$bin/kit_pkgconfig$module"
 config=$bin/LuaInterface/plugin/uidataplugins.lua
-# write_config DEFAULTS ORDER: the host folder's configuration, with the two sub-plugins.
+# write_config DEFAULTS ORDER [CUSTOMS]: the host folder's configuration, with
+# the two sub-plugins and CUSTOMS (", name = path ...").
 write_config() {
   cat >"$config" <<LUA
 function GetDefaultPlugins() return { $1 } end
 function GetCustomPlugins()
-  return { my_subplugin = [[$(module_path my_subplugin)]], kit_pkgconfig = [[$(module_path kit_pkgconfig)]] }
+  return { my_subplugin = [[my_subplugin$module]], kit_pkgconfig = [[kit_pkgconfig$module]] ${3-} }
 end
 function SetPluginsOrder() return { $2 } end
 LUA
@@ -145,9 +210,16 @@ if ! windows; then
     '{"_SPECIFY_PLUGIN": "kit_pkgconfig", "_CALL_METHOD": "method-kit", "_TASKITEM_DATA": {"symbol": "600036"}}' \
     >"$work/requests"
   step "uidata-host" "$bin/uidata-host" "$work/requests"
-  grep -qx "my_subplugin got method-kit for 600000" "$work/output" || fail "my_subplugin received nothing"
-  grep -qx "kit plug-in kit_pkgconfig got method-kit with a QueueTaskItem holding 600036" "$work/output" \
+  grep -qx "  | my_subplugin got method-kit for 600000" "$work/output" || fail "my_subplugin received nothing"
+  grep -qx "  | kit plug-in kit_pkgconfig got method-kit with a QueueTaskItem holding 600036" "$work/output" \
     || fail "kit_pkgconfig received nothing"
+  # A module without the export: uidata-host says how to export it.
+  cp "$work/noexport_pc.so" "$bin/"
+  write_config "" "my_subplugin = 1, kit_pkgconfig = 2" ", forgot_export = [[noexport_pc.so]]"
+  if "$bin/uidata-host" --check >"$work/output" 2>&1 \
+    || ! grep -q "'forgot_export': .*no export createsubplugin: .*declared with UIDATA_EXPORT" "$work/output"; then
+    fail "--check: no hint for the module without UIDATA_EXPORT"
+  fi
 fi
 # The author's own flow: the two templates as they were built, a host folder
 # of the author's own, and the kit's uidata-host wired to them from the

@@ -7,9 +7,9 @@
 
 #include <iostream>
 
-#include "host/UIData.h"
+#include "norvane_base/UIData.h"
 #include "platform/Platform.h"
-#include "pluginbase/PluginBase.h"
+#include "uidata_plugin/PluginBase.h"
 #include "tests/module/ModuleScenario.h"
 #include "tests/support/BagText.h"
 #include "tests/support/ScriptText.h"
@@ -44,6 +44,17 @@ std::string ByName(const std::string& name, const std::string& method = std::str
 
 std::string Attach(const std::string& name, const std::string& methods = std::string()) {
     return "attach " + BuiltModule("fixture_child") + " " + name + (methods.empty() ? "" : " " + methods);
+}
+
+// The task item of the first request that returned, as the test host printed it.
+void ReadFirstReturnedTask(const std::vector<std::string>& lines, CUIData& task) {
+    const std::vector<std::string> returnedLines = LinesStartingWith(lines, "request returned 0 data=");
+    ASSERT_FALSE(returnedLines.empty());
+    const std::string& line = returnedLines.front();
+    CUIData returned;
+    std::string whyNot;
+    ASSERT_TRUE(support::ParseRequest(line.substr(line.find('{')), returned, whyNot)) << whyNot;
+    ASSERT_TRUE(returned.GetDataShared("_TASKITEM_DATA", task));
 }
 
 TEST(ModuleEntry, EveryCreateReturnsTheOneManagerAndTheScriptIsReadOnce) {
@@ -121,6 +132,21 @@ TEST(ModuleConfiguration, RelativeModulePathsAreFoundByTheSystemLoader) {
     scenario.WriteConfig(Config("", "rel = " + LuaString(relative), ""));
     const auto lines = scenario.Run({"create", ByName("rel")});
     EXPECT_EQ(CountLines(lines, "recorder handle rel@A method="), 1u);
+}
+
+// A bare module name means the module beside the host's executable, on every
+// platform, whatever the current directory; the copy's name is on no
+// library path, so only that look-up finds it.
+TEST(ModuleConfiguration, ABareModuleNameIsFoundBesideTheHost) {
+    ModuleScenario scenario;
+    const std::string bare = testsupport::ModuleFileName("bare_recorder");
+    testsupport::WriteFile(testsupport::JoinPath(scenario.Directory(), bare),
+                           testsupport::ReadFile(BuiltModule("fixture_recorder")));
+    const std::string elsewhere = testsupport::JoinPath(scenario.Directory(), "elsewhere");
+    testsupport::WriteFile(testsupport::JoinPath(elsewhere, "unused.txt"), "");
+    scenario.WriteConfig(Config("", "bare = " + LuaString(bare), ""));
+    const auto lines = scenario.Run({"create", ByName("bare")}, elsewhere);
+    EXPECT_EQ(CountLines(lines, "recorder handle bare@A method="), 1u);
 }
 
 TEST(ModuleRouting, ChildrenReceiveMethodRequestsInConfiguredOrder) {
@@ -209,12 +235,8 @@ TEST(ModuleRouting, AChildThatPostsToItselfStopsAtTheNestingBound) {
     EXPECT_EQ(LinesStartingWith(lines, "child alpha OnMethodResponse").size(), 1u);
 
     // The stack each level takes: the framework's frames and the fixture's own.
-    CUIData returned;
-    std::string whyNot;
-    const std::string line = LinesStartingWith(lines, "request returned 0 data=").at(0);
-    ASSERT_TRUE(support::ParseRequest(line.substr(line.find('{')), returned, whyNot)) << whyNot;
     CUIData task;
-    ASSERT_TRUE(returned.GetDataShared("_TASKITEM_DATA", task));
+    ASSERT_NO_FATAL_FAILURE(ReadFirstReturnedTask(lines, task));
     const int levels = std::stoi(task.GetDataString("levels"));
     ASSERT_EQ(levels, uidata::kMaxRoutingDepth);
     const double bytesPerLevel = (std::stod(task.GetDataString("stack-first")) -
@@ -224,12 +246,59 @@ TEST(ModuleRouting, AChildThatPostsToItselfStopsAtTheNestingBound) {
     EXPECT_GT(bytesPerLevel, 0);
 }
 
+// Two children that each post back the method they receive: every request
+// makes two more, below the nesting bound about 2^64 deliveries. The
+// outermost request stops at the delivery bound, and the client goes on.
+TEST(ModuleRouting, ChildrenThatPostBackWhatTheyReceiveStopAtTheDeliveryBound) {
+    ModuleScenario scenario;
+    scenario.WriteConfig(Config("alpha = true, beta = true", "", "alpha = 1, beta = 2"));
+    const auto lines = scenario.Run(
+        {"deadline 60", "create", Attach("alpha"), Attach("beta"), "build",
+         Request("{\"_CALL_METHOD\":\"method-process-response\","
+                 "\"_TASKITEM_DATA\":{\"echo\":\"method-process-response\",\"quiet\":\"1\"}}"),
+         Request("{\"_CALL_METHOD\":\"method-response\"}")});
+    ASSERT_EQ(scenario.LastExitCode(), 0) << "the first request did not return";
+    EXPECT_EQ(LinesStartingWith(lines, "child alpha OnMethodResponse").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(lines, "child beta OnMethodResponse").size(), 1u);
+    CUIData task;
+    ASSERT_NO_FATAL_FAILURE(ReadFirstReturnedTask(lines, task));
+    EXPECT_EQ(task.GetDataString("levels"), std::to_string(uidata::kMaxRoutedDeliveries));
+}
+
+// A reload of the configuration while children are attached: a name that
+// stays enabled stays attached; a request named for a registered child that
+// is not attached reaches nobody, not the others on its method's route.
+TEST(ModuleRouting, AReloadLeavesNamedRequestsWithTheNamedChildOrNobody) {
+    ModuleScenario scenario;
+    const std::string customs = Custom("rec", "fixture_recorder");
+    scenario.WriteConfig(Config("alpha = true, beta = true", customs, "alpha = 1, rec = 2, beta = 3"));
+    testsupport::WriteFile(scenario.Directory() + "/LuaInterface/plugin/without-alpha.lua",
+                           Config("beta = true", customs, "rec = 2, beta = 3"));
+    const std::string byNameAlpha = ByName("alpha", "method-process-request");
+    const auto lines = scenario.Run(
+        {"create", Attach("alpha"), Attach("beta"), "build",
+         "reload \\LuaInterface\\plugin\\uidataplugins.lua", byNameAlpha,
+         "reload \\LuaInterface\\plugin\\without-alpha.lua", byNameAlpha,
+         "reload \\LuaInterface\\plugin\\uidataplugins.lua", byNameAlpha, Attach("alpha"), byNameAlpha});
+    EXPECT_EQ(scenario.LastExitCode(), 0);
+    std::vector<std::string> deliveries;
+    for (const std::string& line : lines)
+        if (line.rfind("child ", 0) == 0 || line.rfind("recorder handle", 0) == 0 || line.rfind("reload", 0) == 0)
+            deliveries.push_back(line.substr(0, line.find(" type=")));
+    EXPECT_THAT(deliveries, ElementsAre("reload true", "child alpha OnProcessRequest",  // kept
+                                        "reload true",                                  // alpha not enabled
+                                        "reload true",                                  // enabled anew
+                                        "child alpha OnProcessRequest"));               // registered again
+}
+
 TEST(ModuleEntry, NullPointersAreIgnored) {
     ModuleScenario scenario;
     scenario.WriteConfig(Config("", Custom("rec", "fixture_recorder"), ""));
     const auto lines = scenario.Run({"create-null-entry", "create", "request-null", ByName("rec")});
     EXPECT_EQ(scenario.LastExitCode(), 0);
-    EXPECT_THAT(LinesStartingWith(lines, "create without entry"), ElementsAre("create without entry manager=null"));
+    // Nothing is written through the null pointer, and the manager is returned all the same.
+    EXPECT_THAT(LinesStartingWith(lines, "create without entry"), ElementsAre("create without entry manager=#1"));
+    EXPECT_EQ(CountLines(lines, "create manager=#1 entry=#2 name=uidata_plugin_uidatamgr"), 1u);
     EXPECT_EQ(CountLines(lines, "null request returned 0"), 1u);
     EXPECT_EQ(CountLines(lines, "recorder handle rec@A method="), 1u);  // the module still works
 }

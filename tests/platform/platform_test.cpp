@@ -3,6 +3,7 @@
 // loader. Where the platforms differ (separators, the text of a failure),
 // each case states what its platform must give.
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Platform.h"
+#include "tests/support/Process.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -38,6 +40,8 @@ const Reasons kReasons = {
     "error 193",  // ERROR_BAD_EXE_FORMAT
     "error 127",  // ERROR_PROC_NOT_FOUND
 };
+// A module of the system, which its search finds under a bare name.
+const char kSystemModule[] = "kernel32.dll";
 #else
 const Reasons kReasons = {
     "No such file or directory",
@@ -45,6 +49,7 @@ const Reasons kReasons = {
     "invalid ELF header",
     "undefined symbol: createsubplugin",
 };
+const char kSystemModule[] = "libc.so.6";
 #endif
 
 TEST(ExecutablePathTest, NamesThisProgramByItsFullPath) {
@@ -61,6 +66,46 @@ TEST(ExecutablePathTest, NamesThisProgramByItsFullPath) {
     EXPECT_EQ(fs::canonical(path).string(), path);
 #endif
 }
+
+#if !defined(_WIN32)
+constexpr char kPrintVariable[] = "UIDATA_TEST_PRINT_EXECUTABLE_PATH";
+
+// Run by the test below in a copy of this program: prints what it finds.
+TEST(ExecutablePathTest, PrintedForTheTestBelow) {
+    if (platform::EnvironmentValue(kPrintVariable).empty()) GTEST_SKIP() << "only in the copy";
+    std::printf("executable path: [%s]\n", platform::ExecutablePath().c_str());
+}
+
+// At the buffer's limit: the longest path Linux names, one byte less than
+// the buffer, comes back whole; one byte longer, which Linux no longer
+// names, none comes back rather than a cut one. A copy of this program runs
+// from a directory of the right depth.
+TEST(ExecutablePathTest, APathAtTheLimitWholeOrNotAtAll) {
+    const testsupport::TempDirectory root;
+    const std::string self = platform::ExecutablePath();
+    const testsupport::ScopedEnvironment print(kPrintVariable, "1");
+    for (const std::size_t length : {platform::kMaxPath - 1, platform::kMaxPath}) {
+        SCOPED_TRACE(length);
+        std::string directory = fs::canonical(root.Path()).string();
+        const std::string level(200, 'd');
+        while (directory.size() + 1 + level.size() + 1 + 50 < length) directory += "/" + level;
+        fs::create_directories(directory);
+        const std::string name(length - directory.size() - 1, 'x');
+        const std::string copy = directory + "/" + name;
+        ASSERT_EQ(copy.size(), length);
+        // Made from inside its directory: the system takes no longer path.
+        const fs::path before = fs::current_path();
+        fs::current_path(directory);
+        fs::copy_file(self, name);
+        fs::permissions(name, fs::perms::owner_all);
+        fs::current_path(before);
+        const testsupport::ProcessResult result =
+            testsupport::RunProcess("./" + name, {"--gtest_filter=ExecutablePathTest.PrintedForTheTestBelow"}, directory);
+        const std::string expected = length < platform::kMaxPath ? copy : "";
+        EXPECT_THAT(result.output, HasSubstr("executable path: [" + expected + "]\n"));
+    }
+}
+#endif
 
 // The host directory is the executable's directory; for a program in the
 // file system's root that is the root, not "no directory".
@@ -103,6 +148,28 @@ TEST(NativeRelativePathTest, ScriptPathsInWindowsFormNameTheSameFileEverywhere) 
     }
 }
 
+// Messages show paths in one style: Windows's, whichever separators a path
+// was given with; on POSIX systems as given, a backslash being a character.
+TEST(PathForMessagesTest, OneStylePerPlatform) {
+    const struct {
+        std::string path;
+        std::string windows;
+    } kCases[] = {
+        {"C:/Host/my_plugin.dll", "C:\\Host\\my_plugin.dll"},
+        {"Z:\\tmp/kit\\bin/x.dll", "Z:\\tmp\\kit\\bin\\x.dll"},
+        {"/opt/host/x.so", "\\opt\\host\\x.so"},
+        {"bare.dll", "bare.dll"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.path);
+#if defined(_WIN32)
+        EXPECT_EQ(platform::PathForMessages(c.path), c.windows);
+#else
+        EXPECT_EQ(platform::PathForMessages(c.path), c.path);
+#endif
+    }
+}
+
 TEST(LoadModuleTest, LoadsAModuleByFullPathAndFindsItsExport) {
     std::string whyNot = "untouched";
     const platform::ModuleHandle module = platform::LoadModule(BuiltModule("fixture_recorder"), &whyNot);
@@ -136,9 +203,34 @@ TEST(LoadModuleTest, AFailedLoadGivesThePlatformsReason) {
         EXPECT_THAT(whyNot, HasSubstr(c.reason));
         // One line, without the line break that system messages end in.
         EXPECT_EQ(whyNot.find_first_of("\r\n"), std::string::npos) << whyNot;
+        // No insert of the system's text left unfilled ("%1").
+        EXPECT_EQ(whyNot.find('%'), std::string::npos) << whyNot;
         // Without a place for the reason the failure is the same.
         EXPECT_EQ(platform::LoadModule(c.path), nullptr);
     }
+}
+
+// The reason names the module as messages show paths, however it was given:
+// Windows's text for a file that is not a module has an insert for its name.
+TEST(LoadModuleTest, TheReasonNamesTheModuleInThePlatformsStyle) {
+    const testsupport::TempDirectory directory;
+    testsupport::WriteFile(JoinPath(directory.Path(), ModuleFileName("text")), std::string(4096, '#'));
+    const std::string given = directory.Path() + "/" + ModuleFileName("text");
+    std::string whyNot;
+    ASSERT_EQ(platform::LoadModule(given, &whyNot), nullptr);
+    EXPECT_THAT(whyNot, HasSubstr(platform::PathForMessages(given))) << whyNot;
+}
+
+// A bare file name is looked for beside the executable first, as Windows
+// does, then by the system's search (see Platform.h).
+TEST(LoadModuleTest, ABareNameIsLookedForBesideTheExecutableThenByTheSystem) {
+    std::string whyNot;
+    const platform::ModuleHandle beside = platform::LoadModule(ModuleFileName("fixture_recorder"), &whyNot);
+    ASSERT_NE(beside, nullptr) << whyNot;
+    EXPECT_EQ(beside, platform::LoadModule(BuiltModule("fixture_recorder")));
+    EXPECT_NE(platform::LoadModule(kSystemModule, &whyNot), nullptr) << whyNot;
+    EXPECT_EQ(platform::LoadModule(ModuleFileName("uidata_no_such_module"), &whyNot), nullptr);
+    EXPECT_THAT(whyNot, HasSubstr(kReasons.missingFile));
 }
 
 // After a failed load whose reason nobody read, a failed lookup still gives

@@ -33,14 +33,18 @@ namespace {
 
 using testsupport::ScopedStateSource;
 
-// The allocator of the states under test: refuses exactly the request with
-// index `refuse` (counted from 0; -1 refuses none) and keeps count of the
-// bytes it has handed out and not got back.
+// The allocator of the states under test, over the call's own (its heap):
+// refuses exactly the growth with index `refuse` (counted from 0; -1 refuses
+// none), as a heap at its limit would, and keeps count of the bytes it has
+// handed out and not got back. A shrinking is never refused: Lua relies on
+// that, and the heap never refuses one.
 struct RefusingAllocator {
     long refuse = -1;
     long requests = 0;
     long long held = 0;
     bool refused = false;
+    lua_Alloc next = nullptr;  // the call's allocator
+    void* nextData = nullptr;
 };
 
 void* Allocate(void* context, void* block, size_t oldSize, size_t newSize) {
@@ -48,14 +52,13 @@ void* Allocate(void* context, void* block, size_t oldSize, size_t newSize) {
     // Lua 5.1 passes an old size of 0 with a null block.
     if (newSize == 0) {
         allocator.held -= static_cast<long long>(oldSize);
-        std::free(block);
-        return nullptr;
+        return allocator.next(allocator.nextData, block, oldSize, 0);
     }
-    if (allocator.requests++ == allocator.refuse) {
+    if (newSize > oldSize && allocator.requests++ == allocator.refuse) {
         allocator.refused = true;
         return nullptr;
     }
-    void* moved = std::realloc(block, newSize);
+    void* moved = allocator.next(allocator.nextData, block, oldSize, newSize);
     if (moved != nullptr) allocator.held += static_cast<long long>(newSize) - static_cast<long long>(oldSize);
     return moved;
 }
@@ -70,7 +73,10 @@ bool StandardStreamsOpen() {
     return true;
 }
 
-lua_State* NewRefusingState(void* allocator, lua_Alloc, void*) {
+lua_State* NewRefusingState(void* context, lua_Alloc allocate, void* allocatorData) {
+    auto* allocator = static_cast<RefusingAllocator*>(context);
+    allocator->next = allocate;
+    allocator->nextData = allocatorData;
     lua_State* L = lua_newstate(&Allocate, allocator);
     if (L != nullptr) testsupport::GuardAgainstPanic(L);
     return L;
@@ -161,8 +167,8 @@ int RaiseError(lua_State* L) {
 TEST(PanicGuardDeathTest, AnErrorOutsideProtectedModeStopsTheTestWithItsText) {
     EXPECT_DEATH(
         {
-            lua_State* L = testsupport::NewGuardedState();
-            RaiseError(L);
+            const testsupport::GuardedState state;
+            RaiseError(state.get());
         },
         "Lua panic: an error was raised outside protected mode: raised outside protected mode");
 }

@@ -6,6 +6,7 @@
 // rules differ on purpose, a table of cases states both results.
 
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -131,7 +132,8 @@ Json::Value NumbersAsReals(const Json::Value& value) {
 class CjsonDifferentialTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_state = testsupport::NewGuardedState();
+        m_guarded = std::make_unique<testsupport::GuardedState>();
+        m_state = m_guarded->get();
         ASSERT_NE(m_state, nullptr);
         ASSERT_EQ(lua_cpcall(m_state, &OpenLibraries, nullptr), 0);
         lua_pushstring(m_state, UIDATA_LUA_CJSON_DIR);  /* where cjson.so lies */
@@ -139,9 +141,7 @@ protected:
         ASSERT_EQ(Run(kPrelude), "");
     }
 
-    void TearDown() override {
-        if (m_state != nullptr) lua_close(m_state);
-    }
+    void TearDown() override { m_guarded.reset(); }
 
     // Runs a Lua chunk; its first result, as text, or the error text with
     // the prefix "error: ". Empty when it returns nothing or nil.
@@ -166,6 +166,7 @@ protected:
         return Protected(&PushToGlobal, conversion);
     }
 
+    std::unique_ptr<testsupport::GuardedState> m_guarded;
     lua_State* m_state = nullptr;
 
 private:

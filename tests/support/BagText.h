@@ -3,7 +3,7 @@
 
 // Bags in tests print as the demo host prints them.
 
-#include "support/BagJson.h"
+#include "uidata_plugin/BagJson.h"
 
 namespace testsupport {
 

@@ -32,7 +32,7 @@ lua_State* Guarded(lua_State* L) {
 
 }  // namespace
 
-lua_State* NewGuardedState() { return Guarded(luaL_newstate()); }
+GuardedState::GuardedState() : HeapState(static_cast<size_t>(-1)) { Guarded(get()); }
 
 lua_State* NewGuardedScriptState(void*, lua_Alloc allocate, void* allocatorData) {
     return Guarded(lua_newstate(allocate, allocatorData));

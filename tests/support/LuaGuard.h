@@ -8,8 +8,10 @@
 //
 // Every test program links a global environment that puts the guard on the
 // states CallScriptFunction makes. Tests that make states of their own use
-// NewGuardedState.
+// GuardedState, whose memory comes from the script call's heap, as a script
+// call's does.
 
+#include "script/ScriptHeap.h"
 #include "script/ScriptState.h"
 
 struct lua_State;
@@ -19,9 +21,11 @@ namespace testsupport {
 // Installs the guard as the panic handler of `L`.
 void GuardAgainstPanic(lua_State* L);
 
-// A fresh state with Lua's standard allocator and the guard; null without
-// memory.
-lua_State* NewGuardedState();
+// A fresh state with the guard, on a ScriptHeap of its own without a limit.
+class GuardedState : public script::HeapState {
+public:
+    GuardedState();
+};
 
 // The maker that test programs give CallScriptFunction (script::StateMaker):
 // the call's own state, with the guard.

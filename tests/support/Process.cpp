@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <random>
 
-#include "support/ProgramRun.h"
+#include "platform/ProgramRun.h"
 #include "tests/support/TestSupport.h"
 
 namespace testsupport {
@@ -20,7 +20,9 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
                          const std::string& workingDirectory) {
     const std::string outputPath = OutputFilePath();
     ProcessResult result;
-    result.exitCode = support::RunProgram(program, arguments, workingDirectory, outputPath);
+    const platform::ProgramEnd end = platform::RunProgram(program, arguments, workingDirectory, outputPath);
+    result.exitCode = end.Exited() ? end.exitCode : -1;
+    if (!end.Exited()) result.ending = platform::Describe(end);
     result.output = ReadFile(outputPath);
     std::error_code ignored;
     std::filesystem::remove(outputPath, ignored);

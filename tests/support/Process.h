@@ -11,6 +11,7 @@ namespace testsupport {
 struct ProcessResult {
     int exitCode = -1;   // -1 when the program could not be started or did not exit normally
     std::string output;  // standard output and standard error, interleaved
+    std::string ending;  // how it ended, when it did not exit normally
 };
 
 // Runs `program` with `arguments` in the working directory `workingDirectory`

@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "pluginbase/PluginBase.h"
-#include "pluginbase/PluginKeys.h"
+#include "uidata_plugin/PluginBase.h"
+#include "uidata_plugin/PluginKeys.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string>
 
-#include "host/UIData.h"
-#include "pluginbase/PluginKeys.h"
-#include "pluginbase/PluginTypes.h"
+#include "norvane_base/UIData.h"
+#include "uidata_plugin/PluginKeys.h"
+#include "uidata_plugin/PluginTypes.h"
 
 namespace {
 

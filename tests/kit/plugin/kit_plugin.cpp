@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "pluginbase/PluginBase.h"
-#include "pluginbase/PluginKeys.h"
+#include "uidata_plugin/PluginBase.h"
+#include "uidata_plugin/PluginKeys.h"
 
 namespace {
 

@@ -1,0 +1,122 @@
+#include "tools/uidata-host/Stage.h"
+
+#include <filesystem>
+#include <iostream>
+#include <random>
+
+#include "uidata_plugin/BagJson.h"
+#include "tools/uidata-host/HostWiring.h"
+#include "platform/ProgramRun.h"
+#include "platform/Platform.h"
+#include "script/ScriptBridge.h"
+
+namespace demo {
+namespace {
+
+namespace fs = std::filesystem;
+
+#if defined(_WIN32)
+constexpr char kLibraryPathVariable[] = "PATH";
+constexpr char kListSeparator = ';';
+// DLLs are found next to the program that needs them.
+const char* const kLibraryFolders[] = {""};
+#else
+constexpr char kLibraryPathVariable[] = "LD_LIBRARY_PATH";
+constexpr char kListSeparator = ':';
+// In the build tree the libraries lie next to the program; an installed
+// uidata-host finds them in ../lib, by its RUNPATH.
+const char* const kLibraryFolders[] = {"", "../lib"};
+#endif
+
+int Fail(const std::string& text) {
+    std::cerr << "uidata-host: --host-dir: " << text << "\n";
+    return kExitCannotRun;
+}
+
+// The staged folder, removed again with everything in it (links, not what they point at).
+class StagedFolder {
+public:
+    StagedFolder() {
+        std::random_device seed;
+        m_path = fs::temp_directory_path() / ("uidata-host-" + std::to_string(seed()));
+        fs::create_directories(m_path, m_error);
+    }
+    ~StagedFolder() {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    StagedFolder(const StagedFolder&) = delete;
+    StagedFolder& operator=(const StagedFolder&) = delete;
+
+    const fs::path& Path() const { return m_path; }
+    const std::error_code& Error() const { return m_error; }
+
+private:
+    fs::path m_path;
+    std::error_code m_error;
+};
+
+// Links `entry` into `folder`, or copies it where the system refuses the link
+// (or, as Wine does, reports a link made that is not there).
+bool Mirror(const fs::directory_entry& entry, const fs::path& folder, std::error_code& error) {
+    const fs::path target = folder / entry.path().filename();
+    if (entry.is_directory(error))
+        fs::create_directory_symlink(entry.path(), target, error);
+    else
+        fs::create_symlink(entry.path(), target, error);
+    if (!error && fs::exists(fs::symlink_status(target, error))) return true;
+    error.clear();
+    fs::copy(entry.path(), target, fs::copy_options::recursive, error);
+    return !error;
+}
+
+void ExtendLibraryPath(const fs::path& programDirectory) {
+    std::string value;
+    for (const char* folder : kLibraryFolders)
+        value += (programDirectory / folder).lexically_normal().string() + kListSeparator;
+    platform::SetEnvironmentValue(kLibraryPathVariable, value + platform::EnvironmentValue(kLibraryPathVariable));
+}
+
+
+// Stages the folder and runs the staged uidata-host; the folder is gone when it returns.
+int RunStaged(const std::string& hostDirectory, std::vector<std::string> arguments,
+              const platform::InterruptDeferral& interrupts) {
+    std::error_code error;
+    const fs::path directory = fs::canonical(hostDirectory, error);
+    if (error || !fs::is_directory(directory))
+        return Fail(hostDirectory + ": " + (error ? error.message() : "not a directory"));
+    const fs::path program = platform::ExecutablePath();
+    const StagedFolder stage;
+    if (stage.Error()) return Fail(stage.Path().string() + ": " + stage.Error().message());
+    const fs::path stagedProgram = stage.Path() / program.filename();
+    fs::copy_file(program, stagedProgram, error);
+    if (error) return Fail("cannot copy " + program.string() + ": " + error.message());
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
+        if (entry.path().filename() == program.filename()) continue;  // the host's own program: ours runs
+        if (!Mirror(entry, stage.Path(), error))
+            return Fail("cannot link or copy " + entry.path().string() + ": " + error.message());
+    }
+    if (error) return Fail(directory.string() + ": " + error.message());
+    ExtendLibraryPath(program.parent_path());
+    // The staged run names the author's folder in its messages, not the staged one.
+    platform::SetEnvironmentValue(kStagedFromVariable, directory.string());
+    arguments.insert(arguments.begin(), {"--modules-dir", ModulesDirectory()});  // a later one wins
+    support::PrintLine("host directory " + directory.string() + ": uidata-host runs from " + stage.Path().string());
+    if (interrupts.Interrupted()) return kExitCannotRun;
+    const platform::ProgramEnd end = platform::RunProgram(stagedProgram.string(), arguments, std::string(), std::string());
+    // Beyond uidata-host's own statuses: the C runtime's abort on Windows, for one.
+    if (!end.Exited() || end.exitCode > kExitCannotRun)
+        return Fail("the staged " + stagedProgram.string() + " " + platform::Describe(end));
+    return end.exitCode;
+}
+
+}  // namespace
+
+int RunInHostDirectory(const std::string& hostDirectory, std::vector<std::string> arguments) {
+    platform::InterruptDeferral interrupts;
+    const int status = RunStaged(hostDirectory, std::move(arguments), interrupts);
+    interrupts.EndIfInterrupted();  // after the staged folder is removed
+    return status;
+}
+
+}  // namespace demo
