@@ -38,6 +38,17 @@ foreach(_uidata_header IN ITEMS src/lua.h src/luaconf.h src/lualib.h src/lauxlib
   configure_file("${UIDATA_LUA_SOURCE_DIR}/${_uidata_header}" "${_uidata_lua_include}/${_uidata_name}" COPYONLY)
   list(APPEND UIDATA_LUA_PUBLIC_HEADERS "${_uidata_lua_include}/${_uidata_name}")
 endforeach()
+# Debian's luaconf.h takes the system's architecture triplet, for its default
+# C module path, from a header that Debian's own build generates; write it
+# here, so that neither the build nor a user of the kit needs Debian's
+# liblua5.1-0-dev.
+if(NOT WIN32)
+  file(CONFIGURE OUTPUT "${_uidata_lua_include}/lua5.1-deb-multiarch.h" @ONLY CONTENT
+    "#ifndef LUA_DEB_MULTIARCH_H\n#define LUA_DEB_MULTIARCH_H\n"
+    "#define DEB_HOST_MULTIARCH \"@CMAKE_LIBRARY_ARCHITECTURE@\"\n#endif\n")
+  list(APPEND UIDATA_LUA_PUBLIC_HEADERS "${_uidata_lua_include}/lua5.1-deb-multiarch.h")
+endif()
+target_include_directories(uidata_lua51 PRIVATE "${_uidata_lua_include}")
 target_include_directories(uidata_lua51 SYSTEM INTERFACE "$<BUILD_INTERFACE:${_uidata_lua_include}>")
 
 # Lua's own checks of every C API call (luai_apicheck as assert): a push past
