@@ -43,9 +43,9 @@ endforeach()
 # here, so that neither the build nor a user of the kit needs Debian's
 # liblua5.1-0-dev.
 if(NOT WIN32)
-  file(CONFIGURE OUTPUT "${_uidata_lua_include}/lua5.1-deb-multiarch.h" @ONLY CONTENT
-    "#ifndef LUA_DEB_MULTIARCH_H\n#define LUA_DEB_MULTIARCH_H\n"
-    "#define DEB_HOST_MULTIARCH \"@CMAKE_LIBRARY_ARCHITECTURE@\"\n#endif\n")
+  string(CONCAT _uidata_multiarch "#ifndef LUA_DEB_MULTIARCH_H\n#define LUA_DEB_MULTIARCH_H\n"
+    "#define DEB_HOST_MULTIARCH \"${CMAKE_LIBRARY_ARCHITECTURE}\"\n#endif\n")
+  file(CONFIGURE OUTPUT "${_uidata_lua_include}/lua5.1-deb-multiarch.h" CONTENT "${_uidata_multiarch}")
   list(APPEND UIDATA_LUA_PUBLIC_HEADERS "${_uidata_lua_include}/lua5.1-deb-multiarch.h")
 endif()
 target_include_directories(uidata_lua51 PRIVATE "${_uidata_lua_include}")
