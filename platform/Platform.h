@@ -21,11 +21,21 @@ constexpr std::size_t kMaxPath = 260;  // MAX_PATH, terminator included
 constexpr char kPathSeparator = '\\';
 constexpr char kModuleSuffix[] = ".dll";  // of a library module's file name
 constexpr char kExecutableSuffix[] = ".exe";  // of a program's
+// The variable of the folders the system searches for a program's libraries,
+// the separator of its list, and where, beside a program's own folder, an
+// installed program of this project has its libraries ("": DLLs lie beside
+// the program).
+constexpr char kLibraryPathVariable[] = "PATH";
+constexpr char kPathListSeparator = ';';
+constexpr char kInstalledLibraryFolder[] = "";
 #else
 constexpr std::size_t kMaxPath = 4096;  // PATH_MAX, terminator included
 constexpr char kPathSeparator = '/';
 constexpr char kModuleSuffix[] = ".so";
 constexpr char kExecutableSuffix[] = "";
+constexpr char kLibraryPathVariable[] = "LD_LIBRARY_PATH";
+constexpr char kPathListSeparator = ':';
+constexpr char kInstalledLibraryFolder[] = "../lib";  // found there by the program's RUNPATH
 #endif
 
 // The full path of the process's executable (symbolic links resolved on

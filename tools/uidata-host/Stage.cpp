@@ -15,19 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(_WIN32)
-constexpr char kLibraryPathVariable[] = "PATH";
-constexpr char kListSeparator = ';';
-// DLLs are found next to the program that needs them.
-const char* const kLibraryFolders[] = {""};
-#else
-constexpr char kLibraryPathVariable[] = "LD_LIBRARY_PATH";
-constexpr char kListSeparator = ':';
-// In the build tree the libraries lie next to the program; an installed
-// uidata-host finds them in ../lib, by its RUNPATH.
-const char* const kLibraryFolders[] = {"", "../lib"};
-#endif
-
 int Fail(const std::string& text) {
     std::cerr << "uidata-host: --host-dir: " << text << "\n";
     return kExitCannotRun;
@@ -70,11 +57,16 @@ bool Mirror(const fs::directory_entry& entry, const fs::path& folder, std::error
     return !error;
 }
 
+// The staged program finds the libraries of the real one: beside it in the
+// build tree, or where an installed program has them.
 void ExtendLibraryPath(const fs::path& programDirectory) {
-    std::string value;
-    for (const char* folder : kLibraryFolders)
-        value += (programDirectory / folder).lexically_normal().string() + kListSeparator;
-    platform::SetEnvironmentValue(kLibraryPathVariable, value + platform::EnvironmentValue(kLibraryPathVariable));
+    const auto entry = [&](const char* folder) {
+        return (programDirectory / folder).lexically_normal().string() + platform::kPathListSeparator;
+    };
+    std::string value = entry("");
+    if (*platform::kInstalledLibraryFolder != '\0') value += entry(platform::kInstalledLibraryFolder);
+    const char* const variable = platform::kLibraryPathVariable;
+    platform::SetEnvironmentValue(variable, value + platform::EnvironmentValue(variable));
 }
 
 
