@@ -46,7 +46,7 @@ uidata_enable_deb_src() {
   if [ -f /etc/apt/sources.list ]; then
     sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list | $sudo tee "$list.list" >/dev/null
   fi
-  $sudo apt-get update -qq
+  $sudo apt-get -o DPkg::Lock::Timeout=1200 update -qq
 }
 
 # uidata_fetch_source PACKAGE DIRECTORY: unpacks Debian's source package
