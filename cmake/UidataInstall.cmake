@@ -117,9 +117,9 @@ if(MINGW)
   target_link_options(norvane_base INTERFACE $<INSTALL_INTERFACE:-shared-libgcc>)
   set(UIDATA_PC_RUNTIME_LIBS " -shared-libgcc")
 endif()
-# The Microsoft-ABI build of this machine (cmake/toolchain-clang-cl-i686.cmake)
+# The Microsoft-ABI build of this machine (toolchains/msvc)
 # links its own static part of the runtime and import libraries of Wine's
-# runtime DLLs (cmake/third_party/MsvcRuntime.cmake); whatever links
+# runtime DLLs (toolchains/msvc/MsvcRuntime.cmake); whatever links
 # norvane_base against the kit links them too, as uidata_plugin::msvc_runtime.
 if(UIDATA_MSVC_WINE_RUNTIME)
   set_target_properties(uidata_msvc_libraries PROPERTIES EXPORT_NAME msvc_runtime)
@@ -191,9 +191,9 @@ if(MINGW)
 endif()
 if(UIDATA_MSVC_WINE_RUNTIME)
   # The toolchain file finds the compatibility headers beside it, in msvc/.
-  install(FILES ${PROJECT_SOURCE_DIR}/cmake/toolchain-clang-cl-i686.cmake ${PROJECT_SOURCE_DIR}/cmake/toolchain-wine.cmake
+  install(FILES ${PROJECT_SOURCE_DIR}/toolchains/msvc/toolchain-clang-cl-i686.cmake ${PROJECT_SOURCE_DIR}/cmake/toolchain-wine.cmake
     DESTINATION ${UIDATA_INSTALL_DATADIR})
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/msvc/include DESTINATION ${UIDATA_INSTALL_DATADIR}/msvc)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/toolchains/msvc/include DESTINATION ${UIDATA_INSTALL_DATADIR}/msvc)
 endif()
 if(TARGET uidata-host)
   install(FILES ${PROJECT_SOURCE_DIR}/examples/LuaInterface/plugin/uidataplugins.lua

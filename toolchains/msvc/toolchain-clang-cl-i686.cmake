@@ -2,9 +2,9 @@
 # C++ host application is built: clang in its Microsoft mode (clang-cl),
 # Microsoft's C++ standard library, Wine's C runtime and Windows headers, and
 # lld-link; /MD against the runtime DLLs ucrtbase, vcruntime140 and msvcp140
-# (cmake/third_party/MsvcRuntime.cmake makes their import libraries and
+# (MsvcRuntime.cmake beside this file makes their import libraries and
 # builds the part of the runtime that Visual C++ links statically, from
-# platform/msvc/runtime). Test programs run under Wine.
+# runtime/). Test programs run under Wine.
 #
 # Microsoft's library is unpacked at UIDATA_MSVC_STL_DIR (default: the build
 # tree's third_party/msvc-stl; scripts/test-windows-msvc.sh unpacks it there),
@@ -13,7 +13,7 @@
 
 set(CMAKE_SYSTEM_NAME Windows)
 # The project builds the runtime's static part and the import libraries of
-# Wine's runtime DLLs itself (cmake/third_party/MsvcRuntime.cmake), instead
+# Wine's runtime DLLs itself (MsvcRuntime.cmake beside this file), instead
 # of taking those of a Visual C++ installation.
 set(UIDATA_MSVC_WINE_RUNTIME ON)
 set(CMAKE_SYSTEM_PROCESSOR x86)
@@ -48,9 +48,9 @@ list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES UIDATA_MSVC_STL_DIR UIDATA_WINE
 # compiler-support headers would give, Microsoft's C++ library, Wine's C
 # runtime and Windows headers. Visual C++ 2022 (17.2) is the version
 # emulated, the one this library's version was made with.
-# The compatibility headers: platform/msvc/include of the source tree, or
-# msvc/include beside this file in the kit.
-get_filename_component(_uidata_compat_dir "${CMAKE_CURRENT_LIST_DIR}/../platform/msvc/include" ABSOLUTE)
+# The compatibility headers: include/ beside this file in the source tree, or
+# msvc/include beside it in the kit.
+set(_uidata_compat_dir "${CMAKE_CURRENT_LIST_DIR}/include")
 if(NOT EXISTS "${_uidata_compat_dir}/vcruntime.h")
   set(_uidata_compat_dir "${CMAKE_CURRENT_LIST_DIR}/msvc/include")
 endif()
@@ -88,4 +88,10 @@ foreach(_uidata_check IN ITEMS CMAKE_HAVE_LIBC_PTHREAD CMAKE_HAVE_PTHREADS_CREAT
   set(${_uidata_check} "" CACHE INTERNAL "Windows has no pthreads")
 endforeach()
 
-include(${CMAKE_CURRENT_LIST_DIR}/toolchain-wine.cmake)
+# Wine as the test programs' emulator: cmake/ of the source tree, or beside
+# this file in the kit.
+if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/toolchain-wine.cmake")
+  include("${CMAKE_CURRENT_LIST_DIR}/toolchain-wine.cmake")
+else()
+  include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/toolchain-wine.cmake")
+endif()

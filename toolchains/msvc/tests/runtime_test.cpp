@@ -1,4 +1,4 @@
-// The static part of the Microsoft-ABI runtime (platform/msvc/runtime) as a
+// The static part of the Microsoft-ABI runtime (toolchains/msvc/runtime) as a
 // module loaded at run time meets it: what Visual C++ would link into the
 // fixture DLL, here ours, must behave as Visual C++'s does.
 #include <windows.h>

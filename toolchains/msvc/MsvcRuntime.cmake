@@ -1,15 +1,15 @@
-# The runtime of the Microsoft-ABI build (cmake/toolchain-clang-cl-i686.cmake),
+# The runtime of the Microsoft-ABI build (toolchain-clang-cl-i686.cmake),
 # linked by every program and DLL as Visual C++ links it with /MD:
 #   - the runtime DLLs ucrtbase (the C runtime), vcruntime140 (exceptions,
 #     type information) and msvcp140 (the C++ library's compiled part),
 #     through import libraries made at build time from the export tables of
-#     Wine's builds of them (cmake/MsvcImportLibrary.cmake); kernel32 through
+#     Wine's builds of them (MsvcImportLibrary.cmake); kernel32 through
 #     mingw-w64's import library, which has the __stdcall names; ntdll for
 #     the compiler's helpers (64-bit division, stack probes), which Visual
 #     C++ links statically and Windows' ntdll.dll exports;
 #   - the small static part: entry points, atexit, operator new and delete,
 #     type_info, thread-safe statics, the TLS directory, the /GS cookie
-#     (platform/msvc/runtime, uidata_msvc_runtime);
+#     (runtime/, uidata_msvc_runtime);
 #   - a few separately compiled parts of Microsoft's C++ library
 #     (uidata_msvc_stl).
 # The modules share the one C runtime heap and the one exception mechanism of
@@ -33,14 +33,14 @@ foreach(_uidata_dll IN ITEMS vcruntime140 ucrtbase msvcp140 ntdll)
   add_custom_command(OUTPUT "${_uidata_lib}"
     COMMAND "${CMAKE_COMMAND}" "-DDLL=${_uidata_dll_path}" "-DDEF=${_uidata_import_dir}/${_uidata_dll}.def"
       "-DLIB=${_uidata_lib}" "-DOBJDUMP=${CMAKE_OBJDUMP}" "-DDLLTOOL=${UIDATA_DLLTOOL}"
-      -P "${PROJECT_SOURCE_DIR}/cmake/MsvcImportLibrary.cmake"
-    DEPENDS "${_uidata_dll_path}" "${PROJECT_SOURCE_DIR}/cmake/MsvcImportLibrary.cmake"
+      -P "${CMAKE_CURRENT_LIST_DIR}/MsvcImportLibrary.cmake"
+    DEPENDS "${_uidata_dll_path}" "${CMAKE_CURRENT_LIST_DIR}/MsvcImportLibrary.cmake"
     COMMENT "Import library of ${_uidata_dll}.dll" VERBATIM)
   list(APPEND UIDATA_MSVC_IMPORT_LIBRARIES "${_uidata_lib}")
 endforeach()
 add_custom_target(uidata_msvc_import_libraries DEPENDS ${UIDATA_MSVC_IMPORT_LIBRARIES})
 
-set(_uidata_runtime_dir "${PROJECT_SOURCE_DIR}/platform/msvc/runtime")
+set(_uidata_runtime_dir "${CMAKE_CURRENT_LIST_DIR}/runtime")
 add_library(uidata_msvc_runtime STATIC
   "${_uidata_runtime_dir}/DllEntry.cpp"
   "${_uidata_runtime_dir}/DllMain.cpp"
@@ -58,13 +58,13 @@ target_link_libraries(uidata_msvc_runtime PRIVATE $<BUILD_INTERFACE:uidata_warni
 # msvcp140 lacks (it has the exports of an older version) or that Visual
 # C++ links statically: std::filesystem's system calls, the messages of
 # std::system_category, the registry of locale facets. Compiled from the
-# library's own sources, with platform/msvc/stl for the one runtime-source
+# library's own sources, with stl/ for the one runtime-source
 # header they include; Windows 10 is the system they are built for.
 add_library(uidata_msvc_stl STATIC
   "${UIDATA_MSVC_STL_DIR}/stl/src/filesystem.cpp"
   "${UIDATA_MSVC_STL_DIR}/stl/src/locale0_implib.cpp"
   "${UIDATA_MSVC_STL_DIR}/stl/src/syserror_import_lib.cpp")
-target_compile_options(uidata_msvc_stl PRIVATE "-imsvc${PROJECT_SOURCE_DIR}/platform/msvc/stl")
+target_compile_options(uidata_msvc_stl PRIVATE "-imsvc${CMAKE_CURRENT_LIST_DIR}/stl")
 target_compile_definitions(uidata_msvc_stl PRIVATE _WIN32_WINNT=0x0A00)
 
 # uidata_msvc_libraries: all of it, linked into each program and DLL of the
@@ -93,5 +93,5 @@ endfunction()
 
 # The runtime DLLs are Windows' own (Wine's): nothing to copy but norvane_base.dll.
 set_property(GLOBAL PROPERTY UIDATA_RUNTIME_DLLS "")
-include(${CMAKE_CURRENT_LIST_DIR}/WindowsDeployment.cmake)
+include(third_party/WindowsDeployment)
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL uidata_link_msvc_runtime)
