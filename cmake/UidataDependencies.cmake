@@ -18,6 +18,7 @@ if(WIN32)
   elseif(UIDATA_MSVC_WINE_RUNTIME)
     include(${PROJECT_SOURCE_DIR}/toolchains/msvc/MsvcRuntime.cmake)
   endif()
+  include(UidataVersionResource)
   return()
 endif()
 

@@ -21,13 +21,17 @@
 #   bin/                             laid out like a host application's folder:
 #                                    uidata-host, the uidata_plugin module, the
 #                                    example modules, LuaInterface/plugin/; on
-#                                    Windows also norvane_base.dll and the C++
+#                                    Windows also norvane_base.dll, the C++
 #                                    runtime DLLs that every module shares
+#                                    (MinGW), and the debug information of
+#                                    each DLL and program: NAME.pdb (Microsoft
+#                                    ABI) or FILE.debug (MinGW)
 #   share/uidata_plugin/templates/   a sub-plugin and a child module to copy
 #   share/uidata_plugin/requests/    the example requests
 #   share/uidata_plugin/             toolchain-mingw-i686.cmake or, from the
-#                                    Microsoft-ABI build, toolchain-clang-cl-i686.cmake
-#                                    and msvc/include/ (cross builds), with
+#                                    Microsoft-ABI build, toolchain-clang-cl-i686.cmake,
+#                                    MsvcLinkFlags.cmake and msvc/include/
+#                                    (cross builds), with
 #                                    toolchain-wine.cmake
 #   share/doc/uidata_plugin/         the guides with the picture of the example
 #                                    routes, the licences of Lua and jsoncpp
@@ -111,11 +115,13 @@ endif()
 list(JOIN UIDATA_PC_REQUIRES " " UIDATA_PC_REQUIRES)
 
 # Every module of a process shares one C++ runtime (cmake/third_party/
-# MingwRuntime.cmake), so a module built against the kit links libgcc as a DLL.
+# MingwRuntime.cmake), so a module built against the kit links libgcc as a
+# DLL, and libssp-0.dll, whose stack buffer checks the kit's libraries call.
 set(UIDATA_PC_RUNTIME_LIBS "")
 if(MINGW)
   target_link_options(norvane_base INTERFACE $<INSTALL_INTERFACE:-shared-libgcc>)
-  set(UIDATA_PC_RUNTIME_LIBS " -shared-libgcc")
+  target_link_libraries(norvane_base INTERFACE $<INSTALL_INTERFACE:ssp>)
+  set(UIDATA_PC_RUNTIME_LIBS " -shared-libgcc -lssp")
 endif()
 # The Microsoft-ABI build of this machine (toolchains/msvc)
 # links its own static part of the runtime and import libraries of Wine's
@@ -182,8 +188,33 @@ endif()
 install(TARGETS ${UIDATA_HOST_TARGETS}
   LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The debug information of the Windows DLLs and programs, beside each: the
+# Microsoft-ABI linker's PDB (the module's debug directory names it without a
+# folder), or MinGW's DWARF moved into FILE.debug, which the stripped FILE
+# names in its .gnu_debuglink section; the toolchain's runtime DLLs too.
+# The stripped file is made from the one the build has, so that installing
+# again gives the same.
+function(uidata_install_stripped built name)
+  set(installed "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${name}")
+  install(CODE "
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --only-keep-debug \"${built}\" \"${installed}.debug\"
+      COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --strip-all \"--add-gnu-debuglink=${installed}.debug\"
+      \"${built}\" \"${installed}\" COMMAND_ERROR_IS_FATAL ANY)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"${installed}\" \"${installed}.debug\")")
+endfunction()
+foreach(_uidata_binary IN ITEMS norvane_base ${UIDATA_HOST_TARGETS})
+  if(MSVC)
+    install(FILES $<TARGET_PDB_FILE:${_uidata_binary}> DESTINATION ${CMAKE_INSTALL_BINDIR})
+  elseif(MINGW)
+    uidata_install_stripped("$<TARGET_FILE:${_uidata_binary}>" "$<TARGET_FILE_NAME:${_uidata_binary}>")
+  endif()
+endforeach()
 if(MINGW)
-  install(FILES ${UIDATA_MINGW_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  foreach(_uidata_dll IN LISTS UIDATA_MINGW_RUNTIME_DLLS)
+    get_filename_component(_uidata_name "${_uidata_dll}" NAME)
+    uidata_install_stripped("${_uidata_dll}" "${_uidata_name}")
+  endforeach()
   if(CMAKE_CROSSCOMPILING)
     install(FILES ${PROJECT_SOURCE_DIR}/cmake/toolchain-mingw-i686.cmake ${PROJECT_SOURCE_DIR}/cmake/toolchain-wine.cmake
       DESTINATION ${UIDATA_INSTALL_DATADIR})
@@ -191,7 +222,8 @@ if(MINGW)
 endif()
 if(UIDATA_MSVC_WINE_RUNTIME)
   # The toolchain file finds the compatibility headers beside it, in msvc/.
-  install(FILES ${PROJECT_SOURCE_DIR}/toolchains/msvc/toolchain-clang-cl-i686.cmake ${PROJECT_SOURCE_DIR}/cmake/toolchain-wine.cmake
+  install(FILES ${PROJECT_SOURCE_DIR}/toolchains/msvc/toolchain-clang-cl-i686.cmake
+    ${PROJECT_SOURCE_DIR}/toolchains/msvc/MsvcLinkFlags.cmake ${PROJECT_SOURCE_DIR}/cmake/toolchain-wine.cmake
     DESTINATION ${UIDATA_INSTALL_DATADIR})
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/toolchains/msvc/include DESTINATION ${UIDATA_INSTALL_DATADIR}/msvc)
 endif()

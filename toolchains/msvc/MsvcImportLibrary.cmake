@@ -1,11 +1,29 @@
-# cmake -DDLL=... -DDEF=... -DLIB=... -DOBJDUMP=... -DDLLTOOL=... -P MsvcImportLibrary.cmake
+# cmake -DDLL=... -DDEF=... -DLIB=... -DOBJDUMP=... -DDLLTOOL=... [-DSTDCALL_FROM=... -DNM=...]
+#       -P MsvcImportLibrary.cmake
 #
 # An import library for a DLL, made from the DLL's own export table (the
 # forwarded exports too): a module definition file of its names, then
-# llvm-dlltool. The runtime's __stdcall exports need their argument size in
-# the .def (the name the compiler refers to ends in @size; -k leaves it out of
-# the imported name); for those this build calls, STDCALL lists them.
+# llvm-dlltool, whose objects the linker's /safeseh accepts. The __stdcall
+# exports need their argument size in the .def (the name the compiler refers
+# to ends in @size; -k leaves it out of the imported name): for the runtime
+# DLLs, STDCALL lists those this build calls; for a system DLL, whose
+# exports are nearly all __stdcall, the symbols of another import library of
+# it (STDCALL_FROM, read with NM) give the sizes.
 set(STDCALL "_CxxThrowException@8")
+if(STDCALL_FROM)
+  execute_process(COMMAND "${NM}" "${STDCALL_FROM}" OUTPUT_VARIABLE symbols RESULT_VARIABLE status ERROR_QUIET)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cannot read the symbols of ${STDCALL_FROM}")
+  endif()
+  string(REGEX MATCHALL "__imp__[^ \n@]+@[0-9]+" imported "${symbols}")
+  string(REPLACE "__imp__" "" imported "${imported}")
+  list(APPEND STDCALL ${imported})
+endif()
+# The decorated name of each undecorated one, looked up by name.
+foreach(decorated IN LISTS STDCALL)
+  string(REGEX REPLACE "@[0-9]+$" "" plain "${decorated}")
+  set("stdcall_${plain}" "${decorated}")
+endforeach()
 
 execute_process(COMMAND "${OBJDUMP}" -p "${DLL}" OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -20,12 +38,9 @@ string(REGEX MATCHALL "[^\n]+" lines "${CMAKE_MATCH_1}")
 set(count 0)
 foreach(line IN LISTS lines)
   string(REGEX REPLACE "^[ \t]+[0-9]+[ \t]+(0x[0-9a-fA-F]+[ \t]+)?([^ \t]+).*" "\\2" export "${line}")
-  foreach(decorated IN LISTS STDCALL)
-    string(REGEX REPLACE "@[0-9]+$" "" plain "${decorated}")
-    if(export STREQUAL plain)
-      set(export "${decorated}")
-    endif()
-  endforeach()
+  if(DEFINED "stdcall_${export}")
+    set(export "${stdcall_${export}}")
+  endif()
   string(APPEND definition "${export}\n")
   math(EXPR count "${count} + 1")
 endforeach()

@@ -58,8 +58,12 @@ endif()
 # it char16_t otherwise). _USE_STD_VECTOR_ALGORITHMS=0: the library's own
 # code for std::reverse, std::find ... instead of the vectorised functions
 # of Visual C++'s static runtime, which this build does not have.
+# Hardened as Visual C++ builds by default, and more: stack buffer checks
+# (/GS), Control Flow Guard's checks of calls through pointers (/guard:cf);
+# debug information in every configuration, in the objects (/Z7; clang-cl's
+# /Zi is the same), which the linker collects into each module's PDB.
 set(_uidata_msvc_flags
-  "-fms-compatibility-version=19.32 /GS- -D_ALLOW_COMPILER_AND_STL_VERSION_MISMATCH"
+  "-fms-compatibility-version=19.32 /GS /guard:cf /Z7 -D_ALLOW_COMPILER_AND_STL_VERSION_MISMATCH"
   "-DWINE_UNICODE_NATIVE -D_USE_STD_VECTOR_ALGORITHMS=0"
   "-imsvc ${_uidata_compat_dir}"
   "-imsvc ${UIDATA_MSVC_STL_DIR}/stl/inc"
@@ -71,12 +75,22 @@ set(CMAKE_CXX_FLAGS_INIT "${_uidata_msvc_flags}")
 # /MD in every configuration: the runtime DLLs of Visual C++'s debug
 # configuration (ucrtbased, msvcp140d) are not Wine's.
 set(CMAKE_MSVC_RUNTIME_LIBRARY MultiThreadedDLL)
-# No default libraries (the runtime's are named explicitly), no manifest, and
-# no SafeSEH table: that needs the load configuration of Visual C++'s
-# static runtime.
+# No default libraries (the runtime's are named explicitly), no manifest.
+# The table of safe exception handlers (/safeseh: every object must say that
+# it lists its handlers), Control Flow Guard's tables, both named by the
+# load configuration of the runtime's static part; ASLR and NX are lld-link's
+# defaults. A PDB for every configuration, which the module's debug
+# directory names without the build machine's folder (/PDBALTPATH:%_PDB%);
+# unused and identical functions folded away as without /DEBUG, except in
+# Debug. MsvcLinkFlags.cmake takes CMake's own /debug /INCREMENTAL out.
 foreach(_uidata_kind IN ITEMS EXE SHARED MODULE)
-  set(CMAKE_${_uidata_kind}_LINKER_FLAGS_INIT "/nodefaultlib /manifest:no /safeseh:no")
+  set(CMAKE_${_uidata_kind}_LINKER_FLAGS_INIT
+    "/nodefaultlib /manifest:no /safeseh /guard:cf /DEBUG /PDBALTPATH:%_PDB% /INCREMENTAL:NO")
+  foreach(_uidata_config IN ITEMS RELEASE RELWITHDEBINFO MINSIZEREL)
+    set(CMAKE_${_uidata_kind}_LINKER_FLAGS_${_uidata_config}_INIT "/OPT:REF /OPT:ICF")
+  endforeach()
 endforeach()
+set(CMAKE_USER_MAKE_RULES_OVERRIDE "${CMAKE_CURRENT_LIST_DIR}/MsvcLinkFlags.cmake")
 # Nor the platform's default libraries (kernel32.lib user32.lib ...): the
 # project, or the kit's uidata_plugin::msvc_runtime, names the runtime.
 set(CMAKE_C_STANDARD_LIBRARIES "" CACHE STRING "Libraries linked by every C program and DLL")
