@@ -96,7 +96,7 @@ build_project subplugin "$work/templates/subplugin"
 if msvc; then
   # The toolchain built its stand-in for Visual C++'s lib/x86 in the first
   # project; the others link with that one, as with one Visual C++ installation.
-  libraries=$work/subplugin/msvc/lib/x86
+  libraries=$work/subplugin/msvc-libraries/lib/x86
   configure+=(-DUIDATA_MSVC_LIB_DIR="$libraries")
 fi
 build_project child "$work/templates/child"
@@ -180,7 +180,7 @@ if msvc; then
   # What the consumers linked: their objects, the kit's libraries and the
   # default libraries, nothing named besides but the Windows import library
   # that CMake adds for Visual C++ (kernel32.lib, last).
-  find "$work" -name link.txt -not -path '*/msvc/build/*' -exec sed -E 's/ kernel32\.lib *$//' {} + \
+  find "$work" -name link.txt -not -path '*/msvc-libraries/build/*' -exec sed -E 's/ kernel32\.lib *$//' {} + \
     | grep -iE "/nodefaultlib|[^ ]*($runtime)[^ ]*\.(lib|a)( |$)" >"$work/output" \
     && fail "a consumer named a runtime library or refused the default ones"
   (cd "$libraries" && ls) >"$work/output"

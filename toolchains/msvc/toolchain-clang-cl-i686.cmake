@@ -65,8 +65,8 @@ get_property(_uidata_in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
 if(UIDATA_MSVC_LIB_DIR)
   set(UIDATA_MSVC_LIBRARY_PATH "${UIDATA_MSVC_LIB_DIR}")
 elseif(NOT _uidata_in_try_compile AND NOT UIDATA_MSVC_BUILDING_LIBRARIES)
-  set(UIDATA_MSVC_LIBRARY_PATH "${CMAKE_BINARY_DIR}/msvc/lib/x86")
-  set(UIDATA_MSVC_LIBRARIES_BUILD "${CMAKE_BINARY_DIR}/msvc/build")
+  set(UIDATA_MSVC_LIBRARY_PATH "${CMAKE_BINARY_DIR}/msvc-libraries/lib/x86")
+  set(UIDATA_MSVC_LIBRARIES_BUILD "${CMAKE_BINARY_DIR}/msvc-libraries/build")
   set(_uidata_toolchain_file "${CMAKE_CURRENT_LIST_FILE}")
   include("${_uidata_toolchain_dir}/BuildLibraries.cmake")
 endif()
@@ -102,6 +102,17 @@ set(CMAKE_MSVC_RUNTIME_LIBRARY MultiThreadedDLL)
 foreach(_uidata_kind IN ITEMS EXE SHARED MODULE)
   set(CMAKE_${_uidata_kind}_LINKER_FLAGS_INIT "/manifest:no /safeseh:no /libpath:${UIDATA_MSVC_LIBRARY_PATH}")
 endforeach()
+# The flags are the build tree's from its first configuration on: a tree
+# first configured with another library folder (or by an older toolchain,
+# with none) would link with the wrong libraries, or none.
+if(DEFINED CACHE{CMAKE_SHARED_LINKER_FLAGS} AND NOT _uidata_in_try_compile)
+  string(FIND " $CACHE{CMAKE_SHARED_LINKER_FLAGS} " " /libpath:${UIDATA_MSVC_LIBRARY_PATH} " _uidata_found)
+  if(_uidata_found EQUAL -1)
+    message(FATAL_ERROR "This build tree's linker flags (CMAKE_SHARED_LINKER_FLAGS: $CACHE{CMAKE_SHARED_LINKER_FLAGS}) "
+      "do not name the library folder ${UIDATA_MSVC_LIBRARY_PATH}: configure it afresh (cmake --fresh, "
+      "or an empty build folder)")
+  endif()
+endif()
 # Of the Windows SDK's import libraries that Visual C++ links by default, the
 # stand-in has kernel32.lib.
 set(CMAKE_C_STANDARD_LIBRARIES "kernel32.lib" CACHE STRING "Libraries linked by every C program and DLL")
