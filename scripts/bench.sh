@@ -36,7 +36,12 @@ root=$(uidata_root)
 uidata_require "${UIDATA_BUILD_PACKAGES[@]}" python3
 uidata_fetch_lua
 
-started=$(date -u +%Y-%m-%d-%H%M)
+started=$(date +%s)
+# The commit measured, and whether the tree had changes beside it.
+commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo "no git checkout")
+if [ -n "$(git -C "$root" status --porcelain --untracked-files=no 2>/dev/null)" ]; then
+  commit+=", with uncommitted changes"
+fi
 runs=${UIDATA_BENCH_RUNS:-3}
 repetitions=${UIDATA_BENCH_REPETITIONS:-5}
 main="$root/build/bench"
@@ -81,17 +86,12 @@ for run in $(seq "$runs"); do
   done
 done
 
-# The commit measured, and whether the tree had changes beside it.
-commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo "no git checkout")
-if [ -n "$(git -C "$root" status --porcelain --untracked-files=no 2>/dev/null)" ]; then
-  commit+=", with uncommitted changes"
-fi
-record="$root/bench/results/$started.md"
+record="$root/bench/results/$(date -u -d "@$started" +%Y-%m-%d-%H%M).md"
 mkdir -p "$(dirname "$record")"
 {
-  echo "# Benchmarks, $started UTC"
+  echo "# Benchmark run of $(date -u -d "@$started" '+%Y-%m-%d %H:%M') UTC"
   echo
-  echo "Code: $commit. $runs processes of build/bench, $repetitions repetitions each; layout builds: ${#layouts[@]}."
+  echo "Code: $commit. Processes of build/bench: $runs, each with $repetitions repetitions of every benchmark; layout builds: ${#layouts[@]}."
   echo
   "$main/bench/uidata_bench_table" "$results"/*.json
 } >"$record"
