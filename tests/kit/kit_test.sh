@@ -192,7 +192,7 @@ if msvc; then
   fi
   # No archive of the kit defines what the runtime's libraries define, but
   # for the inline functions that both may hold (the linker keeps one).
-  definitions() { llvm-readobj"$llvm" --symbols "$@" | awk -f "$here/definitions.awk" | LC_ALL=C sort -k1,1 -u; }
+  definitions() { llvm-readobj"$llvm" --symbols "$@" | awk -f "$here/definitions.awk" | LC_ALL=C sort -u; }
   LC_ALL=C join <(definitions "$libraries"/*.lib) <(definitions "$kit"/lib/*.lib) \
     | awk '$2 == "sole" || $3 == "sole"' >"$work/output"
   [ ! -s "$work/output" ] || fail "an archive of the kit defines what Visual C++'s runtime libraries define"
