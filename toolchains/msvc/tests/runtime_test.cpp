@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "platform/Platform.h"
 
 extern "C" uintptr_t __security_cookie;
+char* CopyByTheOldName(const char* text);  // old_names.cpp
 
 namespace {
 
@@ -101,6 +103,14 @@ TEST_F(RuntimeFixture, EachModuleHasASecurityCookieOfItsOwnForTheRun) {
     EXPECT_NE(__security_cookie, kImagesCookie);
     EXPECT_NE(fixtureCookie, kImagesCookie);
     EXPECT_NE(fixtureCookie, __security_cookie);
+}
+
+// A default library of every Visual C++ object: the old names.
+TEST(RuntimeLibraries, AnOldNameIsTheRuntimeDllsFunction) {
+    char* copy = CopyByTheOldName("old name");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy, "old name");
+    std::free(copy);
 }
 
 }  // namespace
