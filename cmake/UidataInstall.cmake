@@ -8,10 +8,10 @@
 #                                    build compiled jsoncpp and Lua itself
 #   lib/                             the framework's layers (static:
 #                                    uidata_platform, ..., uidata_pluginbase),
-#                                    norvane_base
-#                                    (on Windows its import library), the demo's
-#                                    bag printer uidata_bag_json (static); Lua
-#                                    and jsoncpp when compiled here (static)
+#                                    norvane_base (on Windows its import
+#                                    library), the demo's bag printer
+#                                    uidata_bag_json (static); Lua and jsoncpp
+#                                    when compiled here (static)
 #   lib/cmake/uidata_plugin/         find_package(uidata_plugin CONFIG):
 #                                    uidata_plugin::framework (the layers,
 #                                    as uidata_plugin::platform, ...),
