@@ -84,15 +84,17 @@ uidata_i386_architecture() {
 }
 
 # uidata_windows_msvc_sources BUILD: what a build in the Microsoft C++ ABI in
-# BUILD needs: clang-cl, lld-link and the llvm tools, Wine's headers and
-# runtime DLLs, kernel32's import library (mingw-w64-i686-dev), Debian's
-# sources of Lua and jsoncpp, and Microsoft's C++ library unpacked from
-# msvc-stl-60decd0d.tar.xz in ../shared/third_party beside the checkout (or
-# in $UIDATA_THIRD_PARTY).
+# BUILD needs: clang-cl, lld-link and the llvm tools (clang-query checks the
+# public headers), Wine's headers and runtime DLLs, kernel32's import library
+# (mingw-w64-i686-dev), MinGW's g++ for the fixture module of the other C++
+# ABI, Debian's sources of Lua and jsoncpp, and Microsoft's C++ library
+# unpacked from msvc-stl-60decd0d.tar.xz in ../shared/third_party beside the
+# checkout (or in $UIDATA_THIRD_PARTY).
 uidata_windows_msvc_sources() {
   local build=$1 third_party="${UIDATA_THIRD_PARTY:-$(uidata_root)/../shared/third_party}"
   uidata_i386_architecture
-  uidata_require cmake make clang-14 clang-tools-14 lld-14 llvm-14 libwine-dev wine wine32:i386 xz-utils mingw-w64-i686-dev
+  uidata_require cmake make clang-14 clang-tools-14 lld-14 llvm-14 libwine-dev wine wine32:i386 xz-utils mingw-w64-i686-dev \
+    g++-mingw-w64-i686-posix
   uidata_fetch_source lua5.1 "$build/third_party/lua5.1"
   uidata_fetch_source libjsoncpp "$build/third_party/jsoncpp"
   if [ ! -f "$build/third_party/msvc-stl/stl/inc/yvals_core.h" ]; then
