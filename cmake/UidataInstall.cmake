@@ -207,6 +207,7 @@ if(TARGET uidata-host)
 endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/templates/ DESTINATION ${UIDATA_INSTALL_DATADIR}/templates)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/plugin-authors.md ${PROJECT_SOURCE_DIR}/docs/host-integrators.md
+  ${PROJECT_SOURCE_DIR}/docs/departures.md
   ${PROJECT_SOURCE_DIR}/docs/example-routes.svg
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
