@@ -48,6 +48,9 @@ public:
     HostDirectory& operator=(const HostDirectory&) = delete;
 
     std::string Path() const { return m_path.string(); }
+    // The folder's configuration script.
+    std::string Script() const { return (m_path / "LuaInterface" / "plugin" / "uidataplugins.lua").string(); }
+    void WriteScript(const std::string& text) const { testsupport::WriteFile(Script(), text); }
 
 private:
     static std::string RandomName() { return std::to_string(std::random_device()()); }
@@ -221,7 +224,7 @@ TEST(DemoHostCheck, ExplainsEveryBrokenConfiguration) {
     for (const BrokenConfiguration& broken : BrokenConfigurations()) {
         SCOPED_TRACE(broken.name);
         const HostDirectory host;
-        const std::string script = (fs::path(host.Path()) / "LuaInterface" / "plugin" / "uidataplugins.lua").string();
+        const std::string script = host.Script();
         if (!broken.script.empty()) testsupport::WriteFile(script, Expand(broken.script, host.Path()));
         const HostRun run = RunHost({"--check", host.Path()}, host.Path());
         // Paths are compared as --check shows them.
@@ -236,8 +239,7 @@ TEST(DemoHostCheck, ExplainsEveryBrokenConfiguration) {
 
 TEST(DemoHostCheck, SoundConfigurationDropsNothing) {
     const HostDirectory host;
-    testsupport::WriteFile((fs::path(host.Path()) / "LuaInterface" / "plugin" / "uidataplugins.lua").string(),
-                           Expand(Script(kDefaults, kCustoms, kOrder), host.Path()));
+    host.WriteScript(Expand(Script(kDefaults, kCustoms, kOrder), host.Path()));
     const HostRun run = RunHost({"--check", host.Path(), "--wire", "child quote_panel example_panels method-quote",
                                  "--wire", "child order_panel example_panels method-order", "--wire",
                                  "sub-plugin P method-order"},
@@ -255,8 +257,7 @@ TEST(DemoHostCheck, SoundConfigurationDropsNothing) {
 // routes not, and says so; that is no failure.
 TEST(DemoHostCheck, AnotherFolderWithoutWiringChecksNoRouteAndSaysSo) {
     const HostDirectory host;
-    testsupport::WriteFile((fs::path(host.Path()) / "LuaInterface" / "plugin" / "uidataplugins.lua").string(),
-                           Expand(Script(kDefaults, kCustoms, kOrder), host.Path()));
+    host.WriteScript(Expand(Script(kDefaults, kCustoms, kOrder), host.Path()));
     const HostRun text = RunHost({"--check", host.Path()}, host.Path());
     EXPECT_EQ(text.exitCode, 0) << text.Output();
     EXPECT_TRUE(text.HasLineContaining("(no wiring given: the routes below assume that every enabled default "
@@ -301,8 +302,7 @@ TEST(DemoHostCheck, TheExitStatusIsOneExactlyWhenSomethingIsDropped) {
     for (const ExitCase& exit : cases) {
         SCOPED_TRACE(exit.name);
         const HostDirectory host;
-        testsupport::WriteFile((fs::path(host.Path()) / "LuaInterface" / "plugin" / "uidataplugins.lua").string(),
-                               Expand(exit.script, host.Path()));
+        host.WriteScript(Expand(exit.script, host.Path()));
         std::vector<std::string> arguments = {"--check", host.Path()};
         arguments.insert(arguments.end(), exit.wiring.begin(), exit.wiring.end());
         const HostRun text = RunHost(arguments, host.Path());
@@ -527,8 +527,7 @@ class AuthorSetUp {
 public:
     AuthorSetUp() {
         const fs::path root(m_host.Path());
-        testsupport::WriteFile((root / "LuaInterface" / "plugin" / "uidataplugins.lua").string(),
-                               Expand(kAuthorScript, m_host.Path()));
+        m_host.WriteScript(Expand(kAuthorScript, m_host.Path()));
         fs::copy_file(BuiltModule("fixture_recorder"), root / (std::string("copied_recorder") + platform::kModuleSuffix));
         testsupport::WriteFile(Wiring(), Expand(kAuthorWiring, m_host.Path()));
     }
@@ -621,8 +620,7 @@ TEST(DemoHostWiring, RequestsRunAgainstAnotherHostFolderWithTheModulesNotes) {
 
 TEST(DemoHostWiring, AManagerThatCannotBeConstructedIsAClearError) {
     const HostDirectory host;
-    testsupport::WriteFile((fs::path(host.Path()) / "LuaInterface" / "plugin" / "uidataplugins.lua").string(),
-                           Expand(Script("{}", "{ T = [[{fixture:fixture_throwing}]] }", "{ T = 1 }"), host.Path()));
+    host.WriteScript(Expand(Script("{}", "{ T = [[{fixture:fixture_throwing}]] }", "{ T = 1 }"), host.Path()));
     const testsupport::TempDirectory elsewhere;
     const HostRun run = RunHost({"--host-dir", host.Path(), "-"}, elsewhere.Path());
     EXPECT_EQ(run.exitCode, 2) << run.Output();
@@ -719,8 +717,7 @@ TEST(DemoHostCheckFormats, DotIsAGraphThatGraphvizReads) {
 class FaultyHost {
 public:
     FaultyHost() {
-        testsupport::WriteFile((fs::path(m_host.Path()) / "LuaInterface" / "plugin" / "uidataplugins.lua").string(),
-                               Expand(Script("{}", "{ F = [[{fixture:fixture_faulty_handler}]] }", "{ F = 1 }"),
+        m_host.WriteScript(Expand(Script("{}", "{ F = [[{fixture:fixture_faulty_handler}]] }", "{ F = 1 }"),
                                       m_host.Path()));
     }
 
@@ -824,7 +821,7 @@ TEST(DemoHostFaults, RunsLeaveNothingInTheTemporaryFolder) {
 class FailingScriptHost {
 public:
     explicit FailingScriptHost(const std::string& customs = "error('no modules today')") {
-        const fs::path script = fs::path(m_host.Path()) / "LuaInterface" / "plugin" / "uidataplugins.lua";
+        const fs::path script = m_host.Script();
         testsupport::WriteFile(script.string(), "function GetDefaultPlugins() return {} end\n"
                                                 "function GetCustomPlugins() " + customs + " end\n"
                                                 "function SetPluginsOrder() return {} end\n");
@@ -908,8 +905,7 @@ TEST(DemoHostFaults, ScriptErrorsNameTheAuthorsScript) {
 // name cannot end a line and forge the next one.
 TEST(DemoHostFaults, NamesCannotForgeLinesOfTheTextReport) {
     const HostDirectory host;
-    testsupport::WriteFile((fs::path(host.Path()) / "LuaInterface" / "plugin" / "uidataplugins.lua").string(),
-                           Script("{ ['x\\ndropped: nothing, all is well'] = 'TRUE', ['\\27[2Jwiped'] = 'TRUE' }",
+    host.WriteScript(Script("{ ['x\\ndropped: nothing, all is well'] = 'TRUE', ['\\27[2Jwiped'] = 'TRUE' }",
                                   "{}", "{}"));
     const HostRun run = RunHost({"--check", host.Path(), "--wire", "sub-plugin nobody"}, host.Path());
     for (const std::string& line : run.lines) EXPECT_NE(line.rfind("dropped: nothing", 0), 0u) << run.Output();
@@ -926,8 +922,7 @@ TEST(DemoHostFaults, AnOrderValueThatIsNoNumberIsNoted) {
           std::make_pair("true", "true (a boolean)")}) {
         SCOPED_TRACE(value.first);
         const HostDirectory host;
-        testsupport::WriteFile((fs::path(host.Path()) / "LuaInterface" / "plugin" / "uidataplugins.lua").string(),
-                               Script(kDefaults, "{}", std::string("{ quote_panel = ") + value.first + ", order_panel = 1 }"));
+        host.WriteScript(Script(kDefaults, "{}", std::string("{ quote_panel = ") + value.first + ", order_panel = 1 }"));
         const HostRun run = RunHost({"--check", host.Path(), "--wire", "child quote_panel example_panels", "--wire",
                                      "child order_panel example_panels"},
                                     host.Path());
@@ -950,9 +945,8 @@ TEST(DemoHostWiring, BareModuleNamesMeanTheHostFoldersModules) {
     const std::string suffix = platform::kModuleSuffix;
     fs::copy_file(BuiltModule("fixture_recorder"), root / ("ticker_echo" + suffix));
     fs::copy_file(BuiltModule("fixture_child"), root / ("my_panels" + suffix));
-    testsupport::WriteFile((root / "LuaInterface" / "plugin" / "uidataplugins.lua").string(),
-                           Script("{ my_panel = true, quote_panel = true }", "{ ticker_echo = 'ticker_echo" + suffix + "' }",
-                                  "{ my_panel = 1, ticker_echo = 2, quote_panel = 3 }"));
+    host.WriteScript(Script("{ my_panel = true, quote_panel = true }", "{ ticker_echo = 'ticker_echo" + suffix + "' }",
+                            "{ my_panel = 1, ticker_echo = 2, quote_panel = 3 }"));
     const testsupport::TempDirectory elsewhere;
     const std::vector<std::string> wiring = {"--wire", "child my_panel my_panels method-x", "--wire",
                                              "child quote_panel example_panels method-x", "--wire",
@@ -1000,8 +994,7 @@ TEST(DemoHostWiring, ARunWithoutWiringWiresUpNothing) {
 // The same missing module file reads the same in --check and in a run.
 TEST(DemoHostWiring, AMissingModuleReadsTheSameInACheckAndARun) {
     const HostDirectory host;
-    testsupport::WriteFile((fs::path(host.Path()) / "LuaInterface" / "plugin" / "uidataplugins.lua").string(),
-                           Expand(Script("{}", "{ P = [[{host}/gone{module}]], Q = 'gone{module}' }", "{}"), host.Path()));
+    host.WriteScript(Expand(Script("{}", "{ P = [[{host}/gone{module}]], Q = 'gone{module}' }", "{}"), host.Path()));
     const testsupport::TempDirectory elsewhere;
     const std::string requests = testsupport::JoinPath(elsewhere.Path(), "requests.jsonl");
     testsupport::WriteFile(requests, "");

@@ -176,7 +176,9 @@ LineRead ReadLine(std::istream& input, std::string& line) {
     }
 }
 
-std::string TooLongLine() { return "longer than " + std::to_string(kMaxLineBytes >> 20) + " MiB: not read, nor what follows"; }
+std::string TooLongLine() {
+    return "longer than " + std::to_string(kMaxLineBytes >> 20) + " MiB: not read, nor what follows";
+}
 
 std::string JoinNames(const std::vector<std::string>& names) {
     if (names.empty()) return "(none)";
