@@ -809,7 +809,8 @@ TEST(DemoHostFaults, RunsLeaveNothingInTheTemporaryFolder) {
     const PrivateTemporaryFolder temporary;
     for (const std::vector<std::string>& options :
          {std::vector<std::string>{requests}, std::vector<std::string>{"--timing", requests},
-          std::vector<std::string>{"--host-dir", host.Host(), "--timing", requests}}) {
+          std::vector<std::string>{"--host-dir", host.Host(), "--timing", requests},
+          std::vector<std::string>{"--check", host.Host()}}) {
         const HostRun run = RunHost(options, host.Elsewhere());
         EXPECT_EQ(run.exitCode, 0) << run.Output();
         EXPECT_EQ(temporary.Entries(), std::vector<std::string>()) << options.front() << "\n" << run.Output();
