@@ -75,10 +75,11 @@ size_t Distance(const std::string& a, const std::string& b) {
 }
 
 // "; did you mean 'NAME'?" for the candidate nearest to `name` when it is
-// near enough to be a slip (two edits, one in a short name), else empty.
+// near enough to be a slip (two edits; one in a short name; in a name of one
+// or two letters, where any other is one edit away, a case only), else empty.
 std::string DidYouMean(const std::string& name, const std::set<std::string>& candidates) {
     constexpr size_t kLongestCompared = 256;  // the distance takes the product of the lengths
-    const size_t allowed = name.size() < 6 ? 2 : 4;
+    const size_t allowed = name.size() < 3 ? 1 : name.size() < 6 ? 2 : 4;
     const std::string* best = nullptr;
     size_t bestDistance = allowed + 1;
     for (const std::string& candidate : candidates) {
