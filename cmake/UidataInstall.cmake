@@ -29,8 +29,9 @@
 #   share/uidata_plugin/requests/    the example requests
 #   share/uidata_plugin/             toolchain-mingw-i686.cmake or, from the
 #                                    Microsoft-ABI build, toolchain-clang-cl-i686.cmake
-#                                    and msvc/include/ (cross builds), with
-#                                    toolchain-wine.cmake
+#                                    and msvc/ (the stand-in for Visual C++:
+#                                    its headers, the sources of its
+#                                    libraries), with toolchain-wine.cmake
 #   share/doc/uidata_plugin/         the guides with the picture of the example
 #                                    routes, the licences of Lua and jsoncpp
 #                                    when the kit holds them
@@ -119,18 +120,6 @@ if(MINGW)
   target_link_options(norvane_base INTERFACE $<INSTALL_INTERFACE:-shared-libgcc>)
   set(UIDATA_PC_RUNTIME_LIBS " -shared-libgcc")
 endif()
-# The Microsoft-ABI build of this machine (cmake/toolchain-clang-cl-i686.cmake)
-# links its own static part of the runtime and import libraries of Wine's
-# runtime DLLs (cmake/third_party/MsvcRuntime.cmake); whatever links
-# norvane_base against the kit links them too, as uidata_plugin::msvc_runtime.
-if(UIDATA_MSVC_WINE_RUNTIME)
-  set_target_properties(uidata_msvc_libraries PROPERTIES EXPORT_NAME msvc_runtime)
-  set_target_properties(uidata_msvc_runtime PROPERTIES EXPORT_NAME msvc_runtime_static)
-  set_target_properties(uidata_msvc_stl PROPERTIES EXPORT_NAME msvc_stl_static)
-  list(APPEND UIDATA_KIT_TARGETS uidata_msvc_libraries uidata_msvc_runtime uidata_msvc_stl)
-  target_link_libraries(norvane_base INTERFACE $<INSTALL_INTERFACE:uidata_plugin::msvc_runtime>)
-  install(FILES ${UIDATA_MSVC_IMPORT_LIBRARIES} DESTINATION ${CMAKE_INSTALL_LIBDIR})
-endif()
 
 install(TARGETS ${UIDATA_KIT_TARGETS} EXPORT uidata_plugin_targets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -192,10 +181,18 @@ if(MINGW)
   endif()
 endif()
 if(UIDATA_MSVC_WINE_RUNTIME)
-  # The toolchain file finds the compatibility headers beside it, in msvc/.
-  install(FILES ${PROJECT_SOURCE_DIR}/cmake/toolchain-clang-cl-i686.cmake ${PROJECT_SOURCE_DIR}/cmake/toolchain-wine.cmake
+  # The stand-in for Visual C++ that the kit was built with, for its users on
+  # a machine like this one. The toolchain file finds its own files beside
+  # it, in msvc/: the compatibility headers and the sources of the libraries
+  # it builds. The package's targets name none of it: a Visual C++ user links
+  # Visual C++'s own libraries.
+  set(_uidata_toolchain ${PROJECT_SOURCE_DIR}/toolchains/msvc)
+  install(FILES ${_uidata_toolchain}/toolchain-clang-cl-i686.cmake ${PROJECT_SOURCE_DIR}/cmake/toolchain-wine.cmake
     DESTINATION ${UIDATA_INSTALL_DATADIR})
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/msvc/include DESTINATION ${UIDATA_INSTALL_DATADIR}/msvc)
+  install(FILES ${_uidata_toolchain}/BuildLibraries.cmake ${_uidata_toolchain}/MsvcImportLibrary.cmake
+    ${_uidata_toolchain}/README.md DESTINATION ${UIDATA_INSTALL_DATADIR}/msvc)
+  install(DIRECTORY ${_uidata_toolchain}/include ${_uidata_toolchain}/libraries ${_uidata_toolchain}/runtime
+    ${_uidata_toolchain}/stl DESTINATION ${UIDATA_INSTALL_DATADIR}/msvc)
 endif()
 if(TARGET uidata-host)
   install(FILES ${PROJECT_SOURCE_DIR}/examples/LuaInterface/plugin/uidataplugins.lua

@@ -1,7 +1,7 @@
 // Wine's stdlib.h, with what Microsoft's C++ library expects of it besides.
 #pragma once
 // atexit is not the runtime DLL's: each module has its own (the static part of
-// the runtime, platform/msvc/runtime), so that a module's handlers run when
+// the runtime, toolchains/msvc/runtime), so that a module's handlers run when
 // it is unloaded. Wine declares it imported.
 #define atexit uidata_wine_atexit
 // Wine's own x86 helpers for div and ldiv declare them with another return

@@ -1,5 +1,5 @@
 // A DLL that exercises the static part of the Microsoft-ABI runtime
-// (platform/msvc/runtime) from inside a module loaded at run time, as the
+// (toolchains/msvc/runtime) from inside a module loaded at run time, as the
 // plug-in modules are: static objects destroyed at unload, thread_local
 // variables, a function-local static, exceptions and type information that
 // cross to the program.

@@ -1,6 +1,6 @@
 // The allocation functions and their tags, declared as Visual C++ declares
 // them. The replaceable operators new and delete are defined by the runtime
-// library of each module (platform/msvc/runtime), over malloc and free.
+// library of each module (toolchains/msvc/runtime), over malloc and free.
 #pragma once
 #include <vcruntime.h>
 

@@ -1,8 +1,9 @@
-// The static part of the Microsoft-ABI runtime (platform/msvc/runtime) as a
+// The static part of the Microsoft-ABI runtime (toolchains/msvc/runtime) as a
 // module loaded at run time meets it: what Visual C++ would link into the
 // fixture DLL, here ours, must behave as Visual C++'s does.
 #include <windows.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/Platform.h"
+
+char* CopyByTheOldName(const char* text);  // old_names.cpp
 
 namespace {
 
@@ -86,6 +89,14 @@ TEST_F(RuntimeFixture, TypeInformationIsTheSameInEveryModule) {
     EXPECT_EQ(fromFixture->hash_code(), typeid(std::string).hash_code());
     EXPECT_STREQ(fromFixture->name(),
                  "class std::basic_string<char,struct std::char_traits<char>,class std::allocator<char> >");
+}
+
+// A default library of every Visual C++ object: the old names.
+TEST(RuntimeLibraries, AnOldNameIsTheRuntimeDllsFunction) {
+    char* copy = CopyByTheOldName("old name");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy, "old name");
+    std::free(copy);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The sources of Microsoft's C++ library that this build compiles
-// (cmake/third_party/MsvcRuntime.cmake) include this header of Visual C++'s
+// (toolchains/msvc/libraries) include this header of Visual C++'s
 // runtime sources, which are not public. Of it they use one thing: a buffer
 // from the C runtime's heap that frees itself.
 #pragma once
