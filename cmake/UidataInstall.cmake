@@ -6,12 +6,15 @@
 #                                    and norvane_base/ (the host library's
 #                                    interface); json/ and lua5.1/ when the
 #                                    build compiled jsoncpp and Lua itself
-#   lib/                             uidata_framework (static), norvane_base
-#                                    (on Windows its import library), the demo's
-#                                    bag printer uidata_bag_json (static); Lua
-#                                    and jsoncpp when compiled here (static)
+#   lib/                             the framework's layers (static:
+#                                    uidata_platform, ..., uidata_pluginbase),
+#                                    norvane_base (on Windows its import
+#                                    library), the demo's bag printer
+#                                    uidata_bag_json (static); Lua and jsoncpp
+#                                    when compiled here (static)
 #   lib/cmake/uidata_plugin/         find_package(uidata_plugin CONFIG):
-#                                    uidata_plugin::framework,
+#                                    uidata_plugin::framework (the layers,
+#                                    as uidata_plugin::platform, ...),
 #                                    uidata_plugin::norvane_base,
 #                                    uidata_plugin::bag_json, uidata_add_module,
 #                                    module-exports.map, UidataCheckExports.cmake
@@ -52,8 +55,9 @@ else()
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ DESTINATION ${UIDATA_INSTALL_INCLUDEDIR} PATTERN BagJson.h EXCLUDE)
 endif()
 
-# The library targets of the package.
-set(UIDATA_KIT_TARGETS uidata_framework norvane_base)
+# The library targets of the package: the framework is its layers' libraries
+# under one name (each layer's EXPORT_NAME is its folder's).
+set(UIDATA_KIT_TARGETS uidata_framework ${UIDATA_LAYER_TARGETS} norvane_base)
 set_target_properties(uidata_framework PROPERTIES EXPORT_NAME framework)
 if(TARGET uidata_bag_json)
   list(APPEND UIDATA_KIT_TARGETS uidata_bag_json)
@@ -143,6 +147,11 @@ install(FILES
 # uidata_plugin-module.pc adds what uidata_add_module adds (see there).
 cmake_path(RELATIVE_PATH CMAKE_INSTALL_PREFIX BASE_DIRECTORY ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
   OUTPUT_VARIABLE UIDATA_PC_PREFIX)
+# The layers from the highest down, as a static link takes them.
+set(UIDATA_PC_FRAMEWORK_LIBS ${UIDATA_LAYER_TARGETS})
+list(REVERSE UIDATA_PC_FRAMEWORK_LIBS)
+list(TRANSFORM UIDATA_PC_FRAMEWORK_LIBS PREPEND -l)
+list(JOIN UIDATA_PC_FRAMEWORK_LIBS " " UIDATA_PC_FRAMEWORK_LIBS)
 set(UIDATA_PC_DL_LIBS "")
 if(CMAKE_DL_LIBS)
   set(UIDATA_PC_DL_LIBS " -l${CMAKE_DL_LIBS}")

@@ -4,9 +4,11 @@
 
 #include "config/PluginConfig.h"
 #include "diagnostics/Diagnostics.h"
+#include "platform/ModuleAbi.h"
 #include "platform/Platform.h"
 #include "script/ScriptBridge.h"
 
+namespace config {
 namespace {
 
 bool IsBareName(const std::string& path) {
@@ -38,9 +40,17 @@ std::string NotLoadedReason(const std::string& path, const std::string& whyNot) 
            "), nor by the system's search (" + reason + ")";
 }
 
-}  // namespace
+// Why a module failed the loader, for its report: a module built for the
+// other C++ ABI cannot work here whatever the system's reason, so that goes
+// first; otherwise the system's reason and `likeliest`, what most often
+// causes it.
+std::string Reason(const std::string& path, const std::string& whyNot, const std::string& likeliest = std::string()) {
+    const std::string foreign = platform::ForeignAbiReason(path);
+    if (!foreign.empty()) return foreign + " (" + whyNot + ")";
+    return likeliest.empty() ? whyNot : whyNot + " (" + likeliest + ")";
+}
 
-namespace config {
+}  // namespace
 
 void LoadSubPlugin(const std::string& name, const CustomPlugins& custom, const CreateCallbackFunc& callback,
                    SubPluginHandlers& handlers) {
@@ -52,7 +62,8 @@ void LoadSubPlugin(const std::string& name, const CustomPlugins& custom, const C
     const platform::ModuleHandle module = platform::LoadModule(path, &whyNot);
     if (module == nullptr) {
         if (diagnostics::On())
-            diagnostics::Send(diagnostics::Event::kModuleNotLoaded, name, path, NotLoadedReason(path, whyNot));
+            diagnostics::Send(diagnostics::Event::kModuleNotLoaded, name, path,
+                              Reason(path, NotLoadedReason(path, whyNot)));
         return;
     }
     const auto create = reinterpret_cast<CreateSubPluginFunc>(platform::FindExport(module, "createsubplugin", &whyNot));
@@ -60,7 +71,7 @@ void LoadSubPlugin(const std::string& name, const CustomPlugins& custom, const C
         // Without the export macro the function is there but not exported: the likeliest mistake.
         if (diagnostics::On())
             diagnostics::Send(diagnostics::Event::kNoExport, name, path,
-                              whyNot + " (a module exports it when it is declared with UIDATA_EXPORT)");
+                              Reason(path, whyNot, "a module exports it when it is declared with UIDATA_EXPORT"));
         return;
     }
     PluginDataFunc handler = nullptr;

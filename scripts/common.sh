@@ -85,18 +85,21 @@ uidata_i386_architecture() {
 }
 
 # uidata_windows_msvc_sources BUILD: what a build in the Microsoft C++ ABI in
-# BUILD needs: the toolchain (uidata_msvc_toolchain), Debian's sources of Lua
-# and jsoncpp, and Microsoft's C++ library (uidata_msvc_stl).
+# BUILD needs: the toolchain (uidata_msvc_toolchain), MinGW's g++ for the
+# fixture module of the other C++ ABI, Debian's sources of Lua and jsoncpp,
+# and Microsoft's C++ library (uidata_msvc_stl).
 uidata_windows_msvc_sources() {
   local build=$1
   uidata_msvc_toolchain
+  uidata_require g++-mingw-w64-i686-posix
   uidata_fetch_source lua5.1 "$build/third_party/lua5.1"
   uidata_fetch_source libjsoncpp "$build/third_party/jsoncpp"
   uidata_msvc_stl "$build"
 }
 
-# uidata_msvc_toolchain: clang-cl, lld-link and the llvm tools, Wine's
-# headers and runtime DLLs, and kernel32's import library (mingw-w64-i686-dev).
+# uidata_msvc_toolchain: clang-cl, lld-link and the llvm tools (clang-query
+# checks the public headers), Wine's headers and runtime DLLs, and kernel32's
+# import library (mingw-w64-i686-dev).
 uidata_msvc_toolchain() {
   uidata_i386_architecture
   uidata_require cmake make clang-14 clang-tools-14 lld-14 llvm-14 libwine-dev wine wine32:i386 xz-utils mingw-w64-i686-dev

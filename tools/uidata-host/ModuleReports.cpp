@@ -6,7 +6,7 @@
 #include <random>
 
 #include "platform/Platform.h"
-#include "platform/ProgramRun.h"
+#include "support/ProgramRun.h"
 #include "uidata_plugin/BagJson.h"
 #include "tools/uidata-host/HostWiring.h"
 
@@ -83,14 +83,14 @@ void AuthorsChannel::Write(const std::string& report) {
 
 ModuleReports::ModuleReports(const PathsInMessages& paths) : m_paths(paths), m_path(FreshFileName()) {
     std::ofstream(m_path, std::ios::binary);
-    platform::RemoveOnInterrupt(m_path);
+    support::RemoveOnInterrupt(m_path);
     platform::SetEnvironmentValue(kChannelVariable, m_path);
     // Always: the handler that threw is named by these reports too.
     platform::SetEnvironmentValue(kTimingVariable, "1");
 }
 
 ModuleReports::~ModuleReports() {
-    platform::RemoveOnInterrupt(std::string());
+    support::RemoveOnInterrupt(std::string());
     std::error_code ignored;
     fs::remove(m_path, ignored);
 }

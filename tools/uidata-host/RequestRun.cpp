@@ -10,6 +10,7 @@
 #include "tools/uidata-host/ModuleReports.h"
 #include "tools/uidata-host/OutputCapture.h"
 #include "tools/uidata-host/ScriptPath.h"
+#include "platform/ModuleAbi.h"
 #include "platform/Platform.h"
 #include "uidata_plugin/PluginBase.h"
 #include "uidata_plugin/PluginKeys.h"
@@ -27,7 +28,14 @@ void ReportError(const std::string& text) {
 }
 
 // The export `create` of the module at `path`, or null after reporting why.
+// A module of the other C++ ABI is not even loaded: its create would hand
+// over an object that this host misreads.
 CreateFunc LoadCreate(const std::string& path) {
+    const std::string foreign = platform::ForeignAbiReason(path);
+    if (!foreign.empty()) {
+        ReportError("cannot use the module " + path + ": " + foreign);
+        return nullptr;
+    }
     std::string whyNot;
     const platform::ModuleHandle module = platform::LoadModule(path, &whyNot);
     if (module == nullptr) {

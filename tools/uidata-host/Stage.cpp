@@ -6,7 +6,7 @@
 
 #include "uidata_plugin/BagJson.h"
 #include "tools/uidata-host/HostWiring.h"
-#include "platform/ProgramRun.h"
+#include "support/ProgramRun.h"
 #include "platform/Platform.h"
 #include "script/ScriptBridge.h"
 
@@ -80,7 +80,7 @@ void ExtendLibraryPath(const fs::path& programDirectory) {
 
 // Stages the folder and runs the staged uidata-host; the folder is gone when it returns.
 int RunStaged(const std::string& hostDirectory, std::vector<std::string> arguments, const Failure& fail,
-              bool announce, const platform::InterruptDeferral& interrupts) {
+              bool announce, const support::InterruptDeferral& interrupts) {
     std::error_code error;
     const fs::path directory = fs::canonical(hostDirectory, error);
     if (error || !fs::is_directory(directory))
@@ -104,10 +104,10 @@ int RunStaged(const std::string& hostDirectory, std::vector<std::string> argumen
     if (announce)
         support::PrintLine("host directory " + directory.string() + ": uidata-host runs from " + stage.Path().string());
     if (interrupts.Interrupted()) return kExitCannotRun;
-    const platform::ProgramEnd end = platform::RunProgram(stagedProgram.string(), arguments, std::string(), std::string());
+    const support::ProgramEnd end = support::RunProgram(stagedProgram.string(), arguments, std::string(), std::string());
     // Beyond uidata-host's own statuses: the C runtime's abort on Windows, for one.
     if (!end.Exited() || end.exitCode > kExitCannotRun)
-        return fail("the staged " + stagedProgram.string() + " " + platform::Describe(end));
+        return fail("the staged " + stagedProgram.string() + " " + support::Describe(end));
     return end.exitCode;
 }
 
@@ -122,7 +122,7 @@ std::string AuthorsHostFolder() {
 
 int RunInHostDirectory(const std::string& hostDirectory, std::vector<std::string> arguments, const std::string& option,
                        bool announce) {
-    platform::InterruptDeferral interrupts;
+    support::InterruptDeferral interrupts;
     const int status = RunStaged(hostDirectory, std::move(arguments), Failure(option), announce, interrupts);
     interrupts.EndIfInterrupted();  // after the staged folder is removed
     return status;

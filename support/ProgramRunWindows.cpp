@@ -1,10 +1,10 @@
-#include "platform/ProgramRun.h"
+#include "support/ProgramRun.h"
 
 #include <cstdio>
 
 #include <windows.h>
 
-namespace platform {
+namespace support {
 namespace {
 
 // Quotes one argument for the command line, as the C runtime parses it.
@@ -94,4 +94,4 @@ void InterruptDeferral::EndIfInterrupted() {}
 
 void RemoveOnInterrupt(const std::string&) {}
 
-}  // namespace platform
+}  // namespace support

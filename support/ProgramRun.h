@@ -1,5 +1,5 @@
-#ifndef UIDATA_PLATFORM_PROGRAMRUN_H
-#define UIDATA_PLATFORM_PROGRAMRUN_H
+#ifndef UIDATA_SUPPORT_PROGRAMRUN_H
+#define UIDATA_SUPPORT_PROGRAMRUN_H
 
 // Starting a program and waiting for it: uidata-host re-runs itself from a
 // staged folder (--host-dir), and the tests run uidata-host and test hosts;
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace support {
 
 // How a program ended.
 struct ProgramEnd {
@@ -61,6 +61,6 @@ public:
 // file, a later call replaces it, an empty path removes nothing.
 void RemoveOnInterrupt(const std::string& path);
 
-}  // namespace platform
+}  // namespace support
 
 #endif

@@ -1,5 +1,5 @@
-#ifndef UIDATA_PLATFORM_DESCRIPTORS_H
-#define UIDATA_PLATFORM_DESCRIPTORS_H
+#ifndef UIDATA_SUPPORT_DESCRIPTORS_H
+#define UIDATA_SUPPORT_DESCRIPTORS_H
 
 // The C runtime's file descriptor calls, which Windows names with an
 // underscore: for uidata-host, which holds back what plug-ins print on
@@ -14,7 +14,7 @@
 #include <unistd.h>
 #endif
 
-namespace platform {
+namespace support {
 
 #if defined(_WIN32)
 inline int DuplicateDescriptor(int descriptor) { return _dup(descriptor); }
@@ -40,6 +40,6 @@ inline int WriteDescriptor(int descriptor, const char* text, unsigned size) {
 inline int DescriptorOf(std::FILE* file) { return fileno(file); }
 #endif
 
-}  // namespace platform
+}  // namespace support
 
 #endif

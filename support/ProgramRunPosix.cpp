@@ -1,4 +1,4 @@
-#include "platform/ProgramRun.h"
+#include "support/ProgramRun.h"
 
 #include <cerrno>
 #include <csignal>
@@ -11,7 +11,7 @@
 
 #include "platform/Platform.h"
 
-namespace platform {
+namespace support {
 namespace {
 
 const int kInterrupts[] = {SIGINT, SIGHUP, SIGTERM, SIGPIPE};
@@ -19,7 +19,7 @@ const int kInterrupts[] = {SIGINT, SIGHUP, SIGTERM, SIGPIPE};
 // Written by the handlers, so of the one type they may write.
 volatile std::sig_atomic_t g_noted = 0;      // the interrupt an InterruptDeferral noted
 volatile std::sig_atomic_t g_runningChild = 0;  // the program RunProgram waits for
-char g_removeOnInterrupt[kMaxPath];          // for RemoveOnInterrupt's handler
+char g_removeOnInterrupt[platform::kMaxPath];  // for RemoveOnInterrupt's handler
 
 extern "C" void NoteInterrupt(int signal) {
     g_noted = signal;
@@ -124,4 +124,4 @@ void RemoveOnInterrupt(const std::string& path) {
     Handle(&RemoveAndEnd, nullptr);
 }
 
-}  // namespace platform
+}  // namespace support
