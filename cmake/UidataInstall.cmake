@@ -29,7 +29,9 @@
 #                                    (MinGW), and the debug information of
 #                                    each DLL and program: NAME.pdb (Microsoft
 #                                    ABI) or FILE.debug (MinGW)
-#   share/uidata_plugin/templates/   a sub-plugin and a child module to copy
+#   share/uidata_plugin/templates/   a sub-plugin and a child module to copy,
+#                                    and a host folder for them (host-folder/:
+#                                    its configuration and wiring)
 #   share/uidata_plugin/requests/    the example requests
 #   share/uidata_plugin/             toolchain-mingw-i686.cmake or, from the
 #                                    Microsoft-ABI build, toolchain-clang-cl-i686.cmake
