@@ -296,4 +296,18 @@ for plugin in my_panel my_subplugin; do
   grep -qE "^  $plugin +1 " "$work/run" || fail "--timing: no line for $plugin"
 done
 
+if ! windows; then
+  # A bare name means the module in the host folder, not one in the current
+  # directory, also in the staged run, whatever the library path was before
+  # (unset: the staged run's own entries must leave no empty one).
+  mkdir -p "$work/stray/LuaInterface/plugin" "$work/elsewhere"
+  printf '%s\n' 'function GetDefaultPlugins() return {} end' \
+    'function GetCustomPlugins() return { stray = "stray.so" } end' 'function SetPluginsOrder() return {} end' \
+    >"$work/stray/LuaInterface/plugin/uidataplugins.lua"
+  cp "$work/subplugin/my_subplugin.so" "$work/elsewhere/stray.so"
+  (cd "$work/elsewhere" && env -u LD_LIBRARY_PATH "$bin/uidata-host" --check "$work/stray") >"$work/output" 2>&1 || true
+  grep -q "^dropped: custom plug-in 'stray': stray.so: the module cannot be loaded: file not found beside" \
+    "$work/output" || fail "--check loaded a module of the current directory"
+fi
+
 echo "kit: packed, unpacked, built out of tree and run"
