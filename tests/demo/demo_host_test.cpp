@@ -158,13 +158,6 @@ Json::Value ParsedJson(const std::string& text) {
 #  define UIDATA_FOREIGN_MODULE_PROBLEM "no export createsubplugin: " UIDATA_TEST_OTHER_ABI " (error 127"
 #endif
 
-// The DLL that the unresolved fixture imports on Windows, which is not on the search path.
-#if defined(_MSC_VER)
-#  define UIDATA_MISSING_DEPENDENCY "fixture_missing_dependency.dll"
-#else
-#  define UIDATA_MISSING_DEPENDENCY "libfixture_missing_dependency.dll"
-#endif
-
 struct BrokenConfiguration {
     const char* name;
     std::string script;  // written to the case's host directory; empty: no script at all
@@ -240,10 +233,11 @@ const std::vector<BrokenConfiguration>& BrokenConfigurations() {
         {"plug-in without an index", Script(kDefaults, kCustoms, "{ quote_panel = 1, P = 3 }"),
          "dropped: 'order_panel' has no order index; it is on no method route"},
 #if defined(_WIN32)
-        // Windows's "module not found" for a file that is there: the DLL it imports is not.
+        // Windows's "module not found" for a file that is there: the DLL it
+        // imports is not (the fixture's, built into a folder of its own).
         {"module whose DLL is missing", Script(kDefaults, "{ P = [[{fixture:fixture_unresolved}]] }", kOrder),
          "(the file is there: a DLL that it needs is not found; of its imports, this process has not loaded "
-         UIDATA_MISSING_DEPENDENCY ")"},
+         "fixture_missing_dependency.dll)"},
 #endif
 #if defined(UIDATA_FOREIGN_ABI_FIXTURE)
         // The MinGW fixture does not load in a Microsoft-ABI host; the Microsoft one loads in a MinGW host.
