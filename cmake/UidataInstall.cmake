@@ -137,6 +137,8 @@ install(TARGETS ${UIDATA_KIT_TARGETS} EXPORT uidata_plugin_targets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(EXPORT uidata_plugin_targets NAMESPACE uidata_plugin:: FILE uidata_plugin-targets.cmake
   DESTINATION ${UIDATA_INSTALL_CMAKEDIR})
+include(UidataCxxAbi)
+uidata_cxx_abi(UIDATA_KIT_CXX_ABI)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/uidata_plugin-config.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/uidata_plugin-config.cmake @ONLY)
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/uidata_plugin-config-version.cmake
@@ -146,6 +148,7 @@ install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/uidata_plugin-config-version.cmake
   ${PROJECT_SOURCE_DIR}/cmake/UidataModule.cmake
   ${PROJECT_SOURCE_DIR}/cmake/UidataCheckExports.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/UidataCxxAbi.cmake
   ${PROJECT_SOURCE_DIR}/cmake/module-exports.map
   DESTINATION ${UIDATA_INSTALL_CMAKEDIR})
 

@@ -102,6 +102,14 @@ if msvc; then
   configure+=(-DUIDATA_MSVC_LIB_DIR="$libraries")
 fi
 build_project child "$work/templates/child"
+if msvc; then
+  # The other Windows kit's compiler against this kit is refused where the
+  # package is found, with the kit it needs, rather than failing to link.
+  cmake -S "$work/templates/child" -B "$work/other-abi" -DCMAKE_TOOLCHAIN_FILE="$sources/cmake/toolchain-mingw-i686.cmake" \
+    -Duidata_plugin_DIR="$kit/lib/cmake/uidata_plugin" >"$work/output" 2>&1 && fail "a MinGW project found the kit"
+  tr -s ' \n' '  ' <"$work/output" | grep -q "this kit is built for the Microsoft C++ ABI, and this project's compiler .* \
+builds for the MinGW C++ ABI: use the kit built for that" || fail "no word of the C++ ABI for a MinGW project"
+fi
 build_project examples "$sources/examples/plugins"
 
 # refused WHAT COMMAND...: COMMAND must fail, saying how to export the entry point.
