@@ -206,6 +206,9 @@ const std::vector<BrokenConfiguration>& BrokenConfigurations() {
         {"module as a number", Script(kDefaults, "{ P = 5 }", kOrder),
          "dropped: custom plug-in 'P': 5.000: its value 5 (a number) is no module path (a string); read as one, the "
          "module cannot be loaded: file not found beside the host executable ({host}/5.000)"},
+        {"module as a table", Script(kDefaults, "{ P = { 'a' } }", kOrder),
+         "dropped: custom plug-in 'P': its value [\"a\"] (a table of numbered entries) is no module path (a string); "
+         "read as one, the module cannot be loaded: empty module path"},
         {"module not a library", Script(kDefaults, "{ P = [[{host}/LuaInterface/plugin/uidataplugins.lua]] }", kOrder),
          "dropped: custom plug-in 'P': {host}/LuaInterface/plugin/uidataplugins.lua: the module cannot be loaded: "},
         {"module with a missing symbol", Script(kDefaults, "{ P = [[{fixture:fixture_unresolved}]] }", kOrder),
