@@ -127,6 +127,12 @@ for attempt in first second; do
 done
 
 [ -s "$kit/share/doc/uidata_plugin/example-routes.svg" ] || { echo "FAILED: the kit holds no route picture"; exit 1; }
+if windows && ! msvc; then
+  # The C++ runtime's DLLs that the kit ships go with their licences.
+  for package in gcc-mingw-w64-i686-posix-runtime mingw-w64-i686-dev; do
+    [ -s "$kit/share/doc/uidata_plugin/$package-copyright" ] || { echo "FAILED: no licence of $package"; exit 1; }
+  done
+fi
 
 # The guide's host: each file is the code block whose fence names it.
 guide=$kit/share/doc/uidata_plugin/host-integrators.md
