@@ -15,6 +15,7 @@
 #include <json/reader.h>
 
 #include "platform/Platform.h"
+#include "tests/support/ForeignAbi.h"
 #include "tests/support/Process.h"
 #include "tests/support/TestSupport.h"
 
@@ -135,6 +136,12 @@ Json::Value ParsedJson(const std::string& text) {
     return value;
 }
 
+#if defined(_MSC_VER)
+#  define UIDATA_FOREIGN_MODULE_PROBLEM "cannot be loaded: " UIDATA_TEST_OTHER_ABI " (error 126"
+#else
+#  define UIDATA_FOREIGN_MODULE_PROBLEM "no export createsubplugin: " UIDATA_TEST_OTHER_ABI " (error 127"
+#endif
+
 struct BrokenConfiguration {
     const char* name;
     std::string script;  // written to the case's host directory; empty: no script at all
@@ -188,6 +195,11 @@ const std::vector<BrokenConfiguration>& BrokenConfigurations() {
          "dropped: 'order_panel' lost its order index to 'quote_panel', which has the same index"},
         {"plug-in without an index", Script(kDefaults, kCustoms, "{ quote_panel = 1, P = 3 }"),
          "dropped: 'order_panel' has no order index; it is on no method route"},
+#if defined(UIDATA_FOREIGN_ABI_FIXTURE)
+        // The MinGW fixture does not load in a Microsoft-ABI host; the Microsoft one loads in a MinGW host.
+        {"module of the other C++ ABI", Script(kDefaults, "{ P = [[{fixture:" UIDATA_FOREIGN_ABI_FIXTURE "}]] }", kOrder),
+         "dropped: custom plug-in 'P': {fixture:" UIDATA_FOREIGN_ABI_FIXTURE "}: " UIDATA_FOREIGN_MODULE_PROBLEM},
+#endif
     };
     return cases;
 }
@@ -376,7 +388,7 @@ TEST(DemoHostCommandLine, ExitStatusesAndMessages) {
         {"two request files", {requests, requests}, 2, "uidata-host: too many operands: "},
         {"check with a module", {"--check", "--module", "x"}, 2, "uidata-host: '--check' reads no module"},
         {"usage error points to help", {"--verbose"}, 2, "Try 'uidata-host --help' for more information."},
-        {"version", {"--version"}, 0, "uidata-host " UIDATA_VERSION},
+        {"version, target and C++ ABI", {"--version"}, 0, "uidata-host " UIDATA_VERSION " (" UIDATA_TEST_TARGET ")"},
         {"help names the wiring", {"--help"}, 0, "  --wire ENTRY"},
         {"a child module as the module", {"--module", "{fixture:fixture_child}", requests}, 2,
          "uidata-host: {fixture:fixture_child} is not the uidata_plugin module: its create wrote no entry function"},
@@ -407,6 +419,13 @@ TEST(DemoHostCommandLine, ExitStatusesAndMessages) {
         {"host folder missing", {"--host-dir", "{host}/absent", requests}, 2, "uidata-host: --host-dir: {host}/absent: "},
         {"check with two host folders", {"--check", "--host-dir", "{host}", "{host}"}, 2,
          "uidata-host: '--check' takes one host folder"},
+#if defined(UIDATA_FOREIGN_ABI_FIXTURE)
+        {"child module of the other C++ ABI", {"--wire", "child my_panel {fixture:" UIDATA_FOREIGN_ABI_FIXTURE "}", requests},
+         2, "uidata-host: cannot use the module {fixture:" UIDATA_FOREIGN_ABI_FIXTURE "}: " UIDATA_TEST_OTHER_ABI},
+        {"check of a child module of the other C++ ABI",
+         {"--check", "--wire", "child quote_panel {fixture:" UIDATA_FOREIGN_ABI_FIXTURE "}"}, 1,
+         "dropped: child 'quote_panel': {fixture:" UIDATA_FOREIGN_ABI_FIXTURE "}: " UIDATA_TEST_OTHER_ABI},
+#endif
     };
     for (const Invocation& invocation : invocations) {
         SCOPED_TRACE(invocation.name);

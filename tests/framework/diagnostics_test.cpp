@@ -14,7 +14,9 @@
 
 #include "platform/Platform.h"
 #include "diagnostics/Diagnostics.h"
+#include "platform/ModuleAbi.h"
 #include "tests/framework/Inspector.h"
+#include "tests/support/ForeignAbi.h"
 #include "tests/support/ScriptText.h"
 #include "tests/support/TestSupport.h"
 
@@ -25,6 +27,8 @@ using testsupport::BuiltModule;
 using testsupport::ConfigScript;
 using testsupport::LuaString;
 using diagnostics::Event;
+using platform::BuildAbi;
+using platform::CxxAbi;
 using testing::HasSubstr;
 
 std::string Module(const std::string& name, const std::string& target) {
@@ -62,6 +66,13 @@ const std::vector<Decision>& Decisions() {
         {"no route", "A = true", "", "A = 1", {"A", "A", "other"}, Event::kNoRoute, "other", "", "", 0},
         {"skipped on the route", "A = true", Module("P", "fixture_nohandler"), "A = 1, P = 2", {"A", "P"},
          Event::kSkippedOnRoute, "P", "quote", "", 0},
+#if defined(UIDATA_FOREIGN_ABI_FIXTURE)
+        // The MinGW fixture lacks its C++ runtime's DLLs in a Microsoft-ABI
+        // host; the Microsoft one loads in a MinGW host and has no createsubplugin.
+        {"module of the other C++ ABI", "", Module("P", UIDATA_FOREIGN_ABI_FIXTURE), "", {},
+         BuildAbi() == CxxAbi::kMicrosoft ? Event::kModuleNotLoaded : Event::kNoExport, "P",
+         UIDATA_FOREIGN_ABI_FIXTURE, UIDATA_TEST_OTHER_ABI " (error 12", 0},
+#endif
     };
     return cases;
 }

@@ -11,6 +11,7 @@
 #include "tools/uidata-host/OutputCapture.h"
 #include "tools/uidata-host/ScriptPath.h"
 #include "diagnostics/Diagnostics.h"
+#include "platform/ModuleAbi.h"
 #include "uidata_plugin/PluginBase.h"
 #include "script/ScriptBridge.h"
 
@@ -211,6 +212,13 @@ private:
             if (!plugin.child && m_mapCustomPlugins.count(plugin.name) == 0)
                 WiringProblem({"not_a_custom_plugin", plugin.name, std::string(),
                                "sub-plugin " + Quoted(plugin.name) + " is not a custom plug-in here: it has no handler"});
+        // The check runs no child; a host would misread the plug-in that such a module creates.
+        for (const WiredPlugin& plugin : m_wiring.plugins) {
+            const std::string foreign = plugin.child ? platform::ForeignAbiReason(plugin.module) : std::string();
+            if (!foreign.empty())
+                WiringProblem({"wrong_abi", plugin.name, plugin.module,
+                               "child " + Quoted(plugin.name) + ": " + plugin.module + ": " + foreign});
+        }
         for (const auto& entry : m_mapPluginOrder)
             if (!Routed(entry.second))
                 WiringProblem({"not_subscribed", entry.second, std::string(),

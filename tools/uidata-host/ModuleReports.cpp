@@ -6,7 +6,7 @@
 #include <random>
 
 #include "platform/Platform.h"
-#include "platform/ProgramRun.h"
+#include "support/ProgramRun.h"
 #include "uidata_plugin/BagJson.h"
 #include "tools/uidata-host/HostWiring.h"
 
@@ -72,7 +72,7 @@ ModuleReports::ModuleReports(const ScriptPathInMessages& paths) : m_paths(paths)
         m_path = FreshFileName();
         m_own = true;
         std::ofstream(m_path, std::ios::binary);
-        platform::RemoveOnInterrupt(m_path);
+        support::RemoveOnInterrupt(m_path);
         platform::SetEnvironmentValue(kChannelVariable, m_path);
     }
     // Always: the handler that threw is named by these reports too.
@@ -81,7 +81,7 @@ ModuleReports::ModuleReports(const ScriptPathInMessages& paths) : m_paths(paths)
 
 ModuleReports::~ModuleReports() {
     if (!m_own) return;
-    platform::RemoveOnInterrupt(std::string());
+    support::RemoveOnInterrupt(std::string());
     std::error_code ignored;
     fs::remove(m_path, ignored);
 }

@@ -12,6 +12,7 @@
 #include "tools/uidata-host/ScriptPath.h"
 #include "tools/uidata-host/Stage.h"
 #include "script/ScriptBridge.h"
+#include "platform/ModuleAbi.h"
 #include "platform/Platform.h"
 #include "uidata_plugin/PluginBase.h"
 #include "uidata_plugin/PluginKeys.h"
@@ -29,7 +30,14 @@ void ReportError(const std::string& text) {
 }
 
 // The export `create` of the module at `path`, or null after reporting why.
+// A module of the other C++ ABI is not even loaded: its create would hand
+// over an object that this host misreads.
 CreateFunc LoadCreate(const std::string& path) {
+    const std::string foreign = platform::ForeignAbiReason(path);
+    if (!foreign.empty()) {
+        ReportError("cannot use the module " + path + ": " + foreign);
+        return nullptr;
+    }
     std::string whyNot;
     const platform::ModuleHandle module = platform::LoadModule(path, &whyNot);
     if (module == nullptr) {

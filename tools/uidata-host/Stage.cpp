@@ -6,7 +6,7 @@
 
 #include "uidata_plugin/BagJson.h"
 #include "tools/uidata-host/HostWiring.h"
-#include "platform/ProgramRun.h"
+#include "support/ProgramRun.h"
 #include "platform/Platform.h"
 #include "script/ScriptBridge.h"
 
@@ -72,7 +72,7 @@ void ExtendLibraryPath(const fs::path& programDirectory) {
 
 // Stages the folder and runs the staged uidata-host; the folder is gone when it returns.
 int RunStaged(const std::string& hostDirectory, std::vector<std::string> arguments,
-              const platform::InterruptDeferral& interrupts) {
+              const support::InterruptDeferral& interrupts) {
     std::error_code error;
     const fs::path directory = fs::canonical(hostDirectory, error);
     if (error || !fs::is_directory(directory))
@@ -95,17 +95,17 @@ int RunStaged(const std::string& hostDirectory, std::vector<std::string> argumen
     arguments.insert(arguments.begin(), {"--modules-dir", ModulesDirectory()});  // a later one wins
     support::PrintLine("host directory " + directory.string() + ": uidata-host runs from " + stage.Path().string());
     if (interrupts.Interrupted()) return kExitCannotRun;
-    const platform::ProgramEnd end = platform::RunProgram(stagedProgram.string(), arguments, std::string(), std::string());
+    const support::ProgramEnd end = support::RunProgram(stagedProgram.string(), arguments, std::string(), std::string());
     // Beyond uidata-host's own statuses: the C runtime's abort on Windows, for one.
     if (!end.Exited() || end.exitCode > kExitCannotRun)
-        return Fail("the staged " + stagedProgram.string() + " " + platform::Describe(end));
+        return Fail("the staged " + stagedProgram.string() + " " + support::Describe(end));
     return end.exitCode;
 }
 
 }  // namespace
 
 int RunInHostDirectory(const std::string& hostDirectory, std::vector<std::string> arguments) {
-    platform::InterruptDeferral interrupts;
+    support::InterruptDeferral interrupts;
     const int status = RunStaged(hostDirectory, std::move(arguments), interrupts);
     interrupts.EndIfInterrupted();  // after the staged folder is removed
     return status;

@@ -13,6 +13,7 @@
 #include "tools/uidata-host/HostWiring.h"
 #include "tools/uidata-host/RequestRun.h"
 #include "tools/uidata-host/Stage.h"
+#include "platform/ModuleAbi.h"
 #include "script/ScriptBridge.h"
 
 namespace {
@@ -68,7 +69,7 @@ constexpr char kUsage[] =
     "                      another HOST_DIR without --wire or --wiring has no routes\n"
     "  --format=FORMAT     with --check: text (default), dot (a Graphviz graph of the\n"
     "                      routes, dropped entries apart) or json (for scripts)\n"
-    "  --version           print the version\n"
+    "  --version           print the version, the target and its C++ ABI\n"
     "  -h, --help          show this help\n"
     "\n"
     "A wiring file, e.g.:\n"
@@ -259,7 +260,8 @@ int main(int argc, char** argv) {
         return demo::kExitOk;
     }
     if (options.version) {
-        std::cout << "uidata-host " << UIDATA_VERSION << "\n";
+        std::cout << "uidata-host " << UIDATA_VERSION << " (" << platform::BuildTarget() << ", "
+                  << platform::AbiName(platform::BuildAbi()) << ")\n";
         return demo::kExitOk;
     }
     if (!options.modulesDirectory.empty()) demo::SetModulesDirectory(options.modulesDirectory);
