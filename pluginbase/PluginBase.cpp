@@ -55,8 +55,8 @@ public:
     RoutingLevel(const RoutingLevel&) = delete;
     RoutingLevel& operator=(const RoutingLevel&) = delete;
 
-    // False for a request posted below the nesting bound or past the
-    // delivery bound, which reaches nobody; those checks need no key read.
+    // False for a request nested deeper than the nesting bound or posted
+    // past the delivery bound, which reaches nobody; neither check reads a key.
     bool MayEnter(const CUIData& data) {
         if (m_thread.depth > uidata::kMaxRoutingDepth) {
             ReportTooDeep(data);
@@ -118,8 +118,8 @@ private:
     const std::string* m_delivering = nullptr;  // whose handler runs now
 };
 
-// A request named for a registered plug-in without a context; out of line,
-// as the reports of RoutingLevel.
+// A request named for a plug-in enabled anew and not registered since; out
+// of line, as the reports of RoutingLevel.
 UIDATA_NOINLINE void ReportNamedNotAttached(const std::string& name, const std::string& method) {
     if (diagnostics::On()) diagnostics::Send(diagnostics::Event::kNamedNotAttached, name, method);
 }
