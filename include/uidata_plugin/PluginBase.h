@@ -72,10 +72,10 @@ inline constexpr int kMaxRoutingDepth = 64;
 // that the outermost request or a request nested in it has walked so far:
 // 65,536 + 2 * L^2, room for two responses from every plug-in of a route. A
 // nested request beyond the bound reaches nobody; the outermost request
-// still reaches its whole route. Two plug-ins that post back every request
-// they receive stop after 65,544 deliveries (measured: 0.04 s on Linux,
-// 0.2 s under Wine for two child plug-ins); 2,000 of them after 8 million,
-// twice the work of their legitimate flow.
+// still reaches its whole route. The requests that two plug-ins post back
+// for every request they receive stop at 65,544 deliveries (measured: 0.04 s
+// on Linux, 0.2 s under Wine for two child plug-ins); those of 2,000 such
+// plug-ins at 8 million, twice the work of their legitimate flow.
 inline constexpr long long kBaseRoutedDeliveries = 65536;
 
 constexpr long long MaxRoutedDeliveries(std::size_t longestRoute) {
