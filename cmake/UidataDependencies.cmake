@@ -36,6 +36,7 @@ if(WIN32)
       include(${PROJECT_SOURCE_DIR}/toolchains/msvc/LibrariesUpToDate.cmake)
     endif()
   endif()
+  include(UidataVersionResource)
   return()
 endif()
 

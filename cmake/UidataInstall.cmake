@@ -24,15 +24,21 @@
 #   bin/                             laid out like a host application's folder:
 #                                    uidata-host, the uidata_plugin module, the
 #                                    example modules, LuaInterface/plugin/; on
-#                                    Windows also norvane_base.dll and the C++
+#                                    Windows also norvane_base.dll, the C++
 #                                    runtime DLLs that every module shares
-#   share/uidata_plugin/templates/   a sub-plugin and a child module to copy
+#                                    (MinGW), and the debug information of
+#                                    each DLL and program: NAME.pdb (Microsoft
+#                                    ABI) or FILE.debug (MinGW)
+#   share/uidata_plugin/templates/   a sub-plugin and a child module to copy,
+#                                    and a host folder for them (host-folder/:
+#                                    its configuration and wiring)
 #   share/uidata_plugin/requests/    the example requests
 #   share/uidata_plugin/             toolchain-mingw-i686.cmake or, from the
 #                                    Microsoft-ABI build, toolchain-clang-cl-i686.cmake
 #                                    and msvc/ (the stand-in for Visual C++:
 #                                    its headers, the sources of its
-#                                    libraries), with toolchain-wine.cmake
+#                                    libraries, its link flags), with
+#                                    toolchain-wine.cmake
 #   share/doc/uidata_plugin/         the guides with the picture of the example
 #                                    routes, the licences of Lua and jsoncpp
 #                                    when the kit holds them
@@ -116,11 +122,13 @@ endif()
 list(JOIN UIDATA_PC_REQUIRES " " UIDATA_PC_REQUIRES)
 
 # Every module of a process shares one C++ runtime (cmake/third_party/
-# MingwRuntime.cmake), so a module built against the kit links libgcc as a DLL.
+# MingwRuntime.cmake), so a module built against the kit links libgcc as a
+# DLL, and libssp-0.dll, whose stack buffer checks the kit's libraries call.
 set(UIDATA_PC_RUNTIME_LIBS "")
 if(MINGW)
   target_link_options(norvane_base INTERFACE $<INSTALL_INTERFACE:-shared-libgcc>)
-  set(UIDATA_PC_RUNTIME_LIBS " -shared-libgcc")
+  target_link_libraries(norvane_base INTERFACE $<INSTALL_INTERFACE:ssp>)
+  set(UIDATA_PC_RUNTIME_LIBS " -shared-libgcc -lssp")
 endif()
 
 install(TARGETS ${UIDATA_KIT_TARGETS} EXPORT uidata_plugin_targets
@@ -180,8 +188,34 @@ endif()
 install(TARGETS ${UIDATA_HOST_TARGETS}
   LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The debug information of the Windows DLLs and programs, beside each: the
+# Microsoft-ABI linker's PDB (the module's debug directory names it without a
+# folder), or MinGW's DWARF moved into FILE.debug, which the stripped FILE
+# names in its .gnu_debuglink section; the toolchain's runtime DLLs too.
+# The stripped file is made from the one the build has, so that installing
+# again gives the same.
+function(uidata_install_stripped built name)
+  set(installed "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${name}")
+  install(CODE "
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --only-keep-debug \"${built}\" \"${installed}.debug\"
+      COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --strip-all \"--add-gnu-debuglink=${installed}.debug\"
+      \"${built}\" \"${installed}\" COMMAND_ERROR_IS_FATAL ANY)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"${installed}\" \"${installed}.debug\")")
+endfunction()
+foreach(_uidata_binary IN ITEMS norvane_base ${UIDATA_HOST_TARGETS})
+  if(MSVC)
+    # OPTIONAL: a module linked without /DEBUG has none.
+    install(FILES $<TARGET_PDB_FILE:${_uidata_binary}> DESTINATION ${CMAKE_INSTALL_BINDIR} OPTIONAL)
+  elseif(MINGW)
+    uidata_install_stripped("$<TARGET_FILE:${_uidata_binary}>" "$<TARGET_FILE_NAME:${_uidata_binary}>")
+  endif()
+endforeach()
 if(MINGW)
-  install(FILES ${UIDATA_MINGW_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  foreach(_uidata_dll IN LISTS UIDATA_MINGW_RUNTIME_DLLS)
+    get_filename_component(_uidata_name "${_uidata_dll}" NAME)
+    uidata_install_stripped("${_uidata_dll}" "${_uidata_name}")
+  endforeach()
   if(CMAKE_CROSSCOMPILING)
     install(FILES ${PROJECT_SOURCE_DIR}/cmake/toolchain-mingw-i686.cmake ${PROJECT_SOURCE_DIR}/cmake/toolchain-wine.cmake
       DESTINATION ${UIDATA_INSTALL_DATADIR})
@@ -190,14 +224,14 @@ endif()
 if(UIDATA_MSVC_WINE_RUNTIME)
   # The stand-in for Visual C++ that the kit was built with, for its users on
   # a machine like this one. The toolchain file finds its own files beside
-  # it, in msvc/: the compatibility headers and the sources of the libraries
-  # it builds. The package's targets name none of it: a Visual C++ user links
-  # Visual C++'s own libraries.
+  # it, in msvc/: the compatibility headers, the sources of the libraries
+  # it builds, its link flags. The package's targets name none of it: a
+  # Visual C++ user links Visual C++'s own libraries.
   set(_uidata_toolchain ${PROJECT_SOURCE_DIR}/toolchains/msvc)
   install(FILES ${_uidata_toolchain}/toolchain-clang-cl-i686.cmake ${PROJECT_SOURCE_DIR}/cmake/toolchain-wine.cmake
     DESTINATION ${UIDATA_INSTALL_DATADIR})
   install(FILES ${_uidata_toolchain}/BuildLibraries.cmake ${_uidata_toolchain}/MsvcImportLibrary.cmake
-    ${_uidata_toolchain}/README.md DESTINATION ${UIDATA_INSTALL_DATADIR}/msvc)
+    ${_uidata_toolchain}/MsvcLinkFlags.cmake ${_uidata_toolchain}/README.md DESTINATION ${UIDATA_INSTALL_DATADIR}/msvc)
   install(DIRECTORY ${_uidata_toolchain}/include ${_uidata_toolchain}/libraries ${_uidata_toolchain}/runtime
     ${_uidata_toolchain}/stl DESTINATION ${UIDATA_INSTALL_DATADIR}/msvc)
 endif()

@@ -98,8 +98,9 @@ uidata_windows_msvc_sources() {
 }
 
 # uidata_msvc_toolchain: clang-cl, lld-link and the llvm tools (clang-query
-# checks the public headers), Wine's headers and runtime DLLs, and kernel32's
-# import library (mingw-w64-i686-dev).
+# checks the public headers), Wine's headers and runtime DLLs, and
+# mingw-w64-i686-dev, whose import library of kernel32 gives the argument
+# sizes of its __stdcall functions.
 uidata_msvc_toolchain() {
   uidata_i386_architecture
   uidata_require cmake make clang-14 clang-tools-14 lld-14 llvm-14 libwine-dev wine wine32:i386 xz-utils mingw-w64-i686-dev

@@ -2,7 +2,9 @@
 # The kit as its users meet it. Packs the build tree BUILD with cpack, unpacks
 # the package, and builds out of tree against the unpacked kit what an author
 # or a host integrator would:
-#   - the two templates of share/uidata_plugin/templates, copied as they are;
+#   - the two module templates of share/uidata_plugin/templates, copied as
+#     they are, and run from a copy of its host-folder template (its
+#     configuration and wiring);
 #   - the host of the integrators' guide, from the guide that the kit installs;
 #   - the plug-in module in plugin/, with pkg-config (uidata_plugin-module);
 #   - the example plug-ins of the source tree (examples/plugins);
@@ -268,17 +270,13 @@ if ! windows; then
     fail "--check: no hint for the module without UIDATA_EXPORT"
   fi
 fi
-# The author's own flow: the two templates as they were built, a host folder
-# of the author's own, and the kit's uidata-host wired to them from the
-# command line; nothing copied into the kit, nothing renamed.
+# The author's own flow: the two templates as they were built, in a copy of
+# the kit's host-folder template with its configuration and wiring, and the
+# kit's uidata-host run against it; nothing copied into the kit, nothing renamed.
 author=$work/author
-mkdir -p "$author/LuaInterface/plugin"
-cat >"$author/LuaInterface/plugin/uidataplugins.lua" <<LUA
-function GetDefaultPlugins() return { my_panel = true } end
-function GetCustomPlugins() return { my_subplugin = [[$work/subplugin/my_subplugin$module]] } end
-function SetPluginsOrder() return { my_panel = 1, my_subplugin = 2 } end
-LUA
-wiring=(--wire "child my_panel $work/child/my_panel$module method-my-own" --wire "sub-plugin my_subplugin method-my-own")
+cp -r "$kit/share/uidata_plugin/templates/host-folder" "$author"
+cp "$work/subplugin/my_subplugin$module" "$work/child/my_panel$module" "$author/"
+wiring=(--wiring "$author/my.wiring")
 step "uidata-host --check on the author's folder" "${runner[@]}" "$bin/uidata-host$program" --check "$author" "${wiring[@]}"
 tr -d '\r' <"$work/output" >"$work/check"
 grep -qx "  method-my-own: my_panel, my_subplugin" "$work/check" || fail "--check: no route of the author's method"

@@ -83,8 +83,12 @@ set(_uidata_compat_dir "${_uidata_toolchain_dir}/include")
 # it char16_t otherwise). _USE_STD_VECTOR_ALGORITHMS=0: the library's own
 # code for std::reverse, std::find ... instead of the vectorised functions
 # of Visual C++'s static runtime, which this build does not have.
+# Hardened as Visual C++ builds by default, and more: stack buffer checks
+# (/GS), Control Flow Guard's checks of calls through pointers (/guard:cf);
+# debug information in every configuration, in the objects (/Z7; clang-cl's
+# /Zi is the same), which the linker collects into each module's PDB.
 set(_uidata_msvc_flags
-  "-fms-compatibility-version=19.32 /GS- -D_ALLOW_COMPILER_AND_STL_VERSION_MISMATCH"
+  "-fms-compatibility-version=19.32 /GS /guard:cf /Z7 -D_ALLOW_COMPILER_AND_STL_VERSION_MISMATCH"
   "-DWINE_UNICODE_NATIVE -D_USE_STD_VECTOR_ALGORITHMS=0"
   "-imsvc ${_uidata_compat_dir}"
   "-imsvc ${UIDATA_MSVC_STL_DIR}/stl/inc"
@@ -97,19 +101,33 @@ set(CMAKE_CXX_FLAGS_INIT "${_uidata_msvc_flags}")
 # configuration (ucrtbased, msvcp140d) are not Wine's.
 set(CMAKE_MSVC_RUNTIME_LIBRARY MultiThreadedDLL)
 # The libraries of lib/x86 are found by their names, as the objects name
-# them; no manifest, and no SafeSEH table: that needs the load configuration
-# of Visual C++'s static runtime.
+# them; no manifest. The table of safe exception handlers (/safeseh: every
+# object must say that it lists its handlers) and Control Flow Guard's
+# tables, both named by the load configuration in msvcrt.lib; ASLR and NX are
+# lld-link's defaults. A PDB for every configuration, which the module's
+# debug directory names without the build machine's folder
+# (/PDBALTPATH:%_PDB%); unused and identical functions folded away as without
+# /DEBUG, except in Debug. MsvcLinkFlags.cmake takes CMake's own
+# /debug /INCREMENTAL out.
+set(_uidata_link_flags "/manifest:no /safeseh /guard:cf /DEBUG /PDBALTPATH:%_PDB% /INCREMENTAL:NO"
+  "/libpath:${UIDATA_MSVC_LIBRARY_PATH}")
+list(JOIN _uidata_link_flags " " _uidata_link_flags)
 foreach(_uidata_kind IN ITEMS EXE SHARED MODULE)
-  set(CMAKE_${_uidata_kind}_LINKER_FLAGS_INIT "/manifest:no /safeseh:no /libpath:${UIDATA_MSVC_LIBRARY_PATH}")
+  set(CMAKE_${_uidata_kind}_LINKER_FLAGS_INIT "${_uidata_link_flags}")
+  foreach(_uidata_config IN ITEMS RELEASE RELWITHDEBINFO MINSIZEREL)
+    set(CMAKE_${_uidata_kind}_LINKER_FLAGS_${_uidata_config}_INIT "/OPT:REF /OPT:ICF")
+  endforeach()
 endforeach()
+set(CMAKE_USER_MAKE_RULES_OVERRIDE "${_uidata_toolchain_dir}/MsvcLinkFlags.cmake")
 # The flags are the build tree's from its first configuration on: a tree
 # first configured with another library folder (or by an older toolchain,
-# with none) would link with the wrong libraries, or none.
-if(DEFINED CACHE{CMAKE_SHARED_LINKER_FLAGS} AND NOT _uidata_in_try_compile)
-  string(FIND " $CACHE{CMAKE_SHARED_LINKER_FLAGS} " " /libpath:${UIDATA_MSVC_LIBRARY_PATH} " _uidata_found)
+# with none, or without the hardening) would link with the wrong libraries,
+# or none, or unhardened. (The libraries' own build links nothing.)
+if(DEFINED CACHE{CMAKE_SHARED_LINKER_FLAGS} AND NOT _uidata_in_try_compile AND NOT UIDATA_MSVC_BUILDING_LIBRARIES)
+  string(FIND " $CACHE{CMAKE_SHARED_LINKER_FLAGS} " " ${_uidata_link_flags} " _uidata_found)
   if(_uidata_found EQUAL -1)
     message(FATAL_ERROR "This build tree's linker flags (CMAKE_SHARED_LINKER_FLAGS: $CACHE{CMAKE_SHARED_LINKER_FLAGS}) "
-      "do not name the library folder ${UIDATA_MSVC_LIBRARY_PATH}: configure it afresh (cmake --fresh, "
+      "are not the toolchain's (${_uidata_link_flags}): configure it afresh (cmake --fresh, "
       "or an empty build folder)")
   endif()
 endif()

@@ -6,7 +6,8 @@
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void* reserved);
 
-extern "C" BOOL WINAPI _DllMainCRTStartup(HINSTANCE instance, DWORD reason, void* reserved) {
+extern "C" UIDATA_RUNTIME_UNCHECKED_STACK BOOL WINAPI _DllMainCRTStartup(HINSTANCE instance, DWORD reason,
+                                                                          void* reserved) {
     if (reason == DLL_PROCESS_ATTACH) {
         uidata_runtime::InitializeSecurityCookie();
         uidata_runtime::InitializeModule(true);

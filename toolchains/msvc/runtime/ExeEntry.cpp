@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv, char** envp);
 
-extern "C" int __cdecl mainCRTStartup() {
+extern "C" UIDATA_RUNTIME_UNCHECKED_STACK int __cdecl mainCRTStartup() {
     uidata_runtime::InitializeSecurityCookie();
     _set_app_type(_crt_console_app);
     _configure_narrow_argv(_crt_argv_unexpanded_arguments);

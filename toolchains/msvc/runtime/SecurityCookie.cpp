@@ -1,7 +1,9 @@
 // The stack buffer checks of code compiled with /GS (the default of Visual
-// C++; GoogleTest's build asks for it): each guarded frame stores the cookie
-// XORed with its frame pointer and checks it before it returns. The cookie
-// differs from run to run, set before any guarded code runs.
+// C++): each guarded frame stores the cookie XORed with its frame pointer
+// and checks it before it returns. The cookie differs from run to run and
+// from module to module; the loader gives it its value when the load
+// configuration (LoadConfig.cpp) names it, else the entry point does, before
+// any guarded code runs.
 #include "Startup.h"
 
 #include <windows.h>
@@ -9,7 +11,14 @@
 #include <intrin.h>
 #include <stdint.h>
 
-extern "C" uintptr_t __security_cookie = 0xBB40E64E;
+namespace {
+
+// The value the image carries, which tells that nobody has set the cookie yet.
+constexpr uintptr_t kUnsetCookie = 0xBB40E64E;
+
+}  // namespace
+
+extern "C" uintptr_t __security_cookie = kUnsetCookie;
 
 extern "C" void __fastcall __security_check_cookie(uintptr_t cookie) {
     // The frame's buffer overran: nothing in the process can be trusted, so
@@ -19,7 +28,8 @@ extern "C" void __fastcall __security_check_cookie(uintptr_t cookie) {
 
 namespace uidata_runtime {
 
-void InitializeSecurityCookie() {
+UIDATA_RUNTIME_UNCHECKED_STACK void InitializeSecurityCookie() {
+    if (__security_cookie != kUnsetCookie && __security_cookie != 0) return;  // the loader's
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
     FILETIME now;
@@ -28,7 +38,7 @@ void InitializeSecurityCookie() {
                        now.dwHighDateTime ^ GetCurrentProcessId() ^ GetCurrentThreadId() ^
                        reinterpret_cast<uintptr_t>(&cookie);
     // The fixed default or zero would make the check guessable.
-    if (cookie == 0xBB40E64E || cookie == 0) cookie = 0xBB40E64F;
+    if (cookie == kUnsetCookie || cookie == 0) cookie = kUnsetCookie + 1;
     __security_cookie = cookie;
 }
 

@@ -2,8 +2,10 @@
 // (toolchains/msvc/runtime) from inside a module loaded at run time, as the
 // plug-in modules are: static objects destroyed at unload, thread_local
 // variables, a function-local static, exceptions and type information that
-// cross to the program.
+// cross to the program, the module's own /GS cookie.
 #include <windows.h>
+
+#include <stdint.h>
 
 #include <stdexcept>
 #include <string>
@@ -11,6 +13,8 @@
 #include <vector>
 
 #define FIXTURE_EXPORT extern "C" __declspec(dllexport)
+
+extern "C" uintptr_t __security_cookie;
 
 namespace {
 
@@ -74,4 +78,8 @@ FIXTURE_EXPORT void ThrowRuntimeError(const char* message) {
 
 FIXTURE_EXPORT const std::type_info* TypeOfString() {
     return &typeid(std::string);
+}
+
+FIXTURE_EXPORT uintptr_t SecurityCookie() {
+    return __security_cookie;
 }

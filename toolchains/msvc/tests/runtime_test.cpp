@@ -3,6 +3,8 @@
 // fixture DLL, here ours, must behave as Visual C++'s does.
 #include <windows.h>
 
+#include <stdint.h>
+
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "platform/Platform.h"
 
+extern "C" uintptr_t __security_cookie;
 char* CopyByTheOldName(const char* text);  // old_names.cpp
 
 namespace {
@@ -89,6 +92,17 @@ TEST_F(RuntimeFixture, TypeInformationIsTheSameInEveryModule) {
     EXPECT_EQ(fromFixture->hash_code(), typeid(std::string).hash_code());
     EXPECT_STREQ(fromFixture->name(),
                  "class std::basic_string<char,struct std::char_traits<char>,class std::allocator<char> >");
+}
+
+// The /GS checks of a module compare with its own cookie, which the loader
+// (or the entry point) set before any of its code ran: not the value the
+// image carries, which anyone could read, and not another module's.
+TEST_F(RuntimeFixture, EachModuleHasASecurityCookieOfItsOwnForTheRun) {
+    constexpr uintptr_t kImagesCookie = 0xBB40E64E;
+    const uintptr_t fixtureCookie = Find<uintptr_t()>("SecurityCookie")();
+    EXPECT_NE(__security_cookie, kImagesCookie);
+    EXPECT_NE(fixtureCookie, kImagesCookie);
+    EXPECT_NE(fixtureCookie, __security_cookie);
 }
 
 // A default library of every Visual C++ object: the old names.
