@@ -208,7 +208,7 @@ function(uidata_install_stripped built name)
 endfunction()
 foreach(_uidata_binary IN ITEMS norvane_base ${UIDATA_HOST_TARGETS})
   if(MSVC)
-    # OPTIONAL: Visual C++'s own Release configuration links without /DEBUG.
+    # OPTIONAL: a module linked without /DEBUG has none.
     install(FILES $<TARGET_PDB_FILE:${_uidata_binary}> DESTINATION ${CMAKE_INSTALL_BINDIR} OPTIONAL)
   elseif(MINGW)
     uidata_install_stripped("$<TARGET_FILE:${_uidata_binary}>" "$<TARGET_FILE_NAME:${_uidata_binary}>")
