@@ -83,6 +83,11 @@ ModuleHandle LoadModule(const std::string& path, std::string* whyNot = nullptr);
 // The export `name` of a loaded module, or null (with the reason in `whyNot`).
 ExportAddress FindExport(ModuleHandle module, const char* name, std::string* whyNot = nullptr);
 
+// The file of the loaded module whose code holds `address` (a function that
+// a module handed over), as the system holds it; empty when no module holds
+// it or, on Windows, when its path does not fit in kMaxPath bytes.
+std::string ModuleFileAt(ExportAddress address);
+
 // The value of the process's environment variable `name`, as the system holds
 // it now (on Windows also a value set with SetEnvironmentVariable after the
 // process started); empty when it is not set or set to nothing.

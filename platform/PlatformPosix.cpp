@@ -64,6 +64,12 @@ ExportAddress FindExport(ModuleHandle module, const char* name, std::string* why
     return reinterpret_cast<ExportAddress>(address);
 }
 
+std::string ModuleFileAt(ExportAddress address) {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(address), &info) == 0 || info.dli_fname == nullptr) return std::string();
+    return info.dli_fname;
+}
+
 std::string EnvironmentValue(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : std::string();

@@ -80,15 +80,18 @@ std::string MissingDependencyHint(const std::string& file) {
            notLoaded + ")";
 }
 
-}  // namespace
-
-std::string ExecutablePath() {
+// The file of `module` (null: the executable); empty when the name does not fit.
+std::string ModuleFile(HMODULE module) {
     char buffer[kMaxPath];
-    const DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+    const DWORD length = GetModuleFileNameA(module, buffer, sizeof buffer);
     // A result that fills the buffer means the name was truncated.
     if (length == 0 || length >= sizeof buffer) return std::string();
     return std::string(buffer, length);
 }
+
+}  // namespace
+
+std::string ExecutablePath() { return ModuleFile(nullptr); }
 
 std::string NativeRelativePath(const std::string& relative) {
     return relative;
@@ -123,6 +126,16 @@ ExportAddress FindExport(ModuleHandle module, const char* name, std::string* why
         *whyNot = SystemMessage(code, name);
     }
     return reinterpret_cast<ExportAddress>(address);
+}
+
+std::string ModuleFileAt(ExportAddress address) {
+    // The system takes a null address for the executable's module.
+    if (address == nullptr) return std::string();
+    HMODULE module = nullptr;
+    // Modules are never unloaded: the handle needs no reference of its own.
+    const DWORD flags = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+    if (!GetModuleHandleExA(flags, reinterpret_cast<LPCSTR>(address), &module)) return std::string();
+    return ModuleFile(module);
 }
 
 // The C runtime's getenv reads a copy made at start-up: a value that the host

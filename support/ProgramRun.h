@@ -28,8 +28,9 @@ struct ProgramEnd {
 };
 
 // How `end` went, for a message: "exited with status 3", "was ended by
-// signal 6 (Aborted)", "ended by exception 0xc0000005", "could not be
-// started: REASON".
+// signal 6 (Aborted)", "crashed (status 0xc0000005)" (on Windows, where an
+// exception that ends a process leaves its code as the exit status), "could
+// not be started: REASON".
 std::string Describe(const ProgramEnd& end);
 
 // Runs `program` with `arguments` and waits for it to end. It runs in
@@ -60,6 +61,14 @@ public:
 // Makes an interrupt remove the file `path` before it ends this process: one
 // file, a later call replaces it, an empty path removes nothing.
 void RemoveOnInterrupt(const std::string& path);
+
+// For a program that another runs with RunProgram and that says how it
+// ended: a crash ends this process at once, the exception's code its exit
+// status. On Windows the system would first start a debugger (Wine's prints
+// a backtrace, holding the program's files open for a while after the end)
+// or show a dialog that waits for someone to close it; elsewhere a signal
+// ends the process at once anyway, and this does nothing.
+void EndAtOnceOnCrash();
 
 }  // namespace support
 

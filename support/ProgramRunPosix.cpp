@@ -124,4 +124,6 @@ void RemoveOnInterrupt(const std::string& path) {
     Handle(&RemoveAndEnd, nullptr);
 }
 
+void EndAtOnceOnCrash() {}
+
 }  // namespace support

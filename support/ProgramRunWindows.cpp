@@ -31,16 +31,32 @@ ProgramEnd NotStarted() {
     return end;
 }
 
+// Whether `code` is one that an exception has: a status of the system's
+// with the severity of a warning or an error (0x8..., 0xC...: 0xC0000005 an
+// access violation, 0xC0000409 a stack buffer overrun, 0x80000100 Wine's
+// stand-in for a missing import called), or Visual C++'s code of a C++
+// exception. A program's own negative exit status is none of them (exit(-1)
+// gives 0xFFFFFFFF, a code of the customer range).
+bool IsExceptionCode(unsigned code) {
+    const unsigned severityAndCustomer = code >> 29;
+    return severityAndCustomer == 0x4 || severityAndCustomer == 0x6 || code == 0xE06D7363u;
+}
+
+// An unhandled exception's filter that lets the system end the process with
+// the exception's code, as it does after its own filter, but with nothing
+// started or shown before.
+LONG WINAPI EndWithTheExceptionsCode(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }
+
 }  // namespace
 
 std::string Describe(const ProgramEnd& end) {
     if (!end.started) return "could not be started: " + end.whyNot;
     // An unhandled exception's code is the exit status of a process it ends.
     const unsigned code = static_cast<unsigned>(end.exitCode);
-    if (code >= 0xC0000000u) {
+    if (IsExceptionCode(code)) {
         char text[32];
         std::snprintf(text, sizeof text, "0x%08x", code);
-        return std::string("ended by exception ") + text;
+        return std::string("crashed (status ") + text + ")";
     }
     return "exited with status " + std::to_string(end.exitCode);
 }
@@ -93,5 +109,7 @@ bool InterruptDeferral::Interrupted() const { return false; }
 void InterruptDeferral::EndIfInterrupted() {}
 
 void RemoveOnInterrupt(const std::string&) {}
+
+void EndAtOnceOnCrash() { SetUnhandledExceptionFilter(&EndWithTheExceptionsCode); }
 
 }  // namespace support

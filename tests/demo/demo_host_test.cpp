@@ -66,6 +66,8 @@ struct HostRun {
     int exitCode;
     std::vector<std::string> lines;
 
+    bool HasLine(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+
     bool HasLineContaining(const std::string& text) const {
         for (const std::string& line : lines)
             if (line.find(text) != std::string::npos) return true;
@@ -222,11 +224,6 @@ const std::vector<BrokenConfiguration>& BrokenConfigurations() {
         {"ordered name in another case", Script(kDefaults, kCustoms, "{ Quote_Panel = 1, quote_panel = 5, order_panel = 2, P = 3 }"),
          "dropped: 'Quote_Panel' has an order index but is neither an enabled default nor a custom plug-in; "
          "did you mean 'quote_panel'?"},
-        {"ordered name misspelt", Script(kDefaults, kCustoms, "{ qoute_panel = 1, order_panel = 2, P = 3 }"),
-         "dropped: 'qoute_panel' has an order index but is neither an enabled default nor a custom plug-in; "
-         "did you mean 'quote_panel'?"},
-        {"the misspelt name's default", Script(kDefaults, kCustoms, "{ qoute_panel = 1, order_panel = 2, P = 3 }"),
-         "dropped: 'quote_panel' has no order index; it is on no method route; did you mean 'qoute_panel'?"},
         {"ordered default that is disabled",
          Script("{ quote_panel = true, order_panel = false }", kCustoms, "{ quote_panel = 1, order_panel = 2, P = 3 }"),
          "dropped: 'order_panel' has an order index but is neither an enabled default nor a custom plug-in "
@@ -246,6 +243,10 @@ const std::vector<BrokenConfiguration>& BrokenConfigurations() {
         // The MinGW fixture does not load in a Microsoft-ABI host; the Microsoft one loads in a MinGW host.
         {"module of the other C++ ABI", Script(kDefaults, "{ P = [[{fixture:" UIDATA_FOREIGN_ABI_FIXTURE "}]] }", kOrder),
          "dropped: custom plug-in 'P': {fixture:" UIDATA_FOREIGN_ABI_FIXTURE "}: " UIDATA_FOREIGN_MODULE_PROBLEM},
+        // Wine loads this one, and the module keeps it: its import table tells.
+        {"module of the other C++ ABI that loads",
+         Script(kDefaults, "{ P = [[{fixture:" UIDATA_FOREIGN_SUBPLUGIN_FIXTURE "}]] }", kOrder),
+         "dropped: custom plug-in 'P': {fixture:" UIDATA_FOREIGN_SUBPLUGIN_FIXTURE "}: " UIDATA_TEST_OTHER_ABI},
 #endif
     };
     return cases;
@@ -306,6 +307,13 @@ TEST(DemoHostCheck, AnotherFolderWithoutWiringChecksNoRouteAndSaysSo) {
     EXPECT_FALSE(dot.HasLineContaining("digraph")) << dot.Output();
 }
 
+// --check of `host` with `options` after the folder, run in the folder.
+HostRun Check(const HostDirectory& host, const std::vector<std::string>& options) {
+    std::vector<std::string> arguments = {"--check", host.Path()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return RunHost(arguments, host.Path());
+}
+
 struct ExitCase {
     const char* name;
     std::string script;
@@ -330,15 +338,54 @@ TEST(DemoHostCheck, TheExitStatusIsOneExactlyWhenSomethingIsDropped) {
         SCOPED_TRACE(exit.name);
         const HostDirectory host;
         host.WriteScript(Expand(exit.script, host.Path()));
-        std::vector<std::string> arguments = {"--check", host.Path()};
-        arguments.insert(arguments.end(), exit.wiring.begin(), exit.wiring.end());
-        const HostRun text = RunHost(arguments, host.Path());
+        const HostRun text = Check(host, exit.wiring);
         EXPECT_EQ(text.exitCode, exit.exitCode) << text.Output();
         EXPECT_EQ(text.Find("dropped: ") >= 0, exit.exitCode == 1) << text.Output();
-        arguments.push_back("--format=json");
-        const HostRun json = RunHost(arguments, host.Path());
+        std::vector<std::string> options = exit.wiring;
+        options.push_back("--format=json");
+        const HostRun json = Check(host, options);
         EXPECT_EQ(json.exitCode, exit.exitCode) << json.Output();
         EXPECT_EQ(ParsedJson(ReportFrom(json, "{"))["dropped"].size() != 0, exit.exitCode == 1) << json.Output();
+    }
+}
+
+struct Suggestion {
+    const char* name;
+    std::string script;
+    std::vector<std::string> wiring;
+    const char* line;  // --check prints this line, whole
+};
+
+// A name that is a slip of another gets a suggestion that names the misspelt
+// side as such: a name that refers to a plug-in (an order key, an enabled
+// default, a wired sub-plugin) is the slip, the plug-in's name the right one.
+TEST(DemoHostCheck, SuggestionsShowWhichNameIsMisspelt) {
+    const std::vector<Suggestion> cases = {
+        {"an order key", Script(kDefaults, kCustoms, "{ qoute_panel = 1, order_panel = 2, P = 3 }"), {},
+         "dropped: 'qoute_panel' has an order index but is neither an enabled default nor a custom plug-in; "
+         "did you mean 'quote_panel'?"},
+        {"the plug-in of an order key", Script(kDefaults, kCustoms, "{ qoute_panel = 1, order_panel = 2, P = 3 }"), {},
+         "dropped: 'quote_panel' has no order index; it is on no method route; the order names 'qoute_panel', "
+         "which is no plug-in: a misspelling of 'quote_panel'?"},
+        {"an enabled default of a child", Script("{ qoute_panel = true }", kCustoms, "{ qoute_panel = 1, P = 2 }"),
+         {"--wire", "child quote_panel example_panels"},
+         "dropped: child 'quote_panel' is refused registration: not an enabled default plug-in; the configuration "
+         "enables 'qoute_panel', which no plug-in registers as: a misspelling of 'quote_panel'?"},
+        {"no default that a child registers as", Script(kDefaults, kCustoms, kOrder),
+         {"--wire", "child quote_panel example_panels", "--wire", "child order_panel example_panels", "--wire",
+          "child quote_panel2 example_panels"},
+         "dropped: child 'quote_panel2' is refused registration: not an enabled default plug-in"},
+        {"a wired sub-plugin", Script(kDefaults, "{ ticker = [[{fixture:fixture_recorder}]] }", kOrder),
+         {"--wire", "sub-plugin tikcer"},
+         "dropped: sub-plugin 'tikcer' is not a custom plug-in here: it has no handler; did you mean 'ticker'?"},
+    };
+    for (const Suggestion& suggestion : cases) {
+        SCOPED_TRACE(suggestion.name);
+        const HostDirectory host;
+        host.WriteScript(Expand(suggestion.script, host.Path()));
+        const HostRun run = Check(host, suggestion.wiring);
+        EXPECT_TRUE(run.HasLine(suggestion.line)) << "expected: " << suggestion.line << "\n" << run.Output();
+        EXPECT_EQ(run.exitCode, 1) << run.Output();
     }
 }
 
@@ -760,7 +807,8 @@ public:
         const std::string requests = testsupport::JoinPath(m_elsewhere.Path(), "requests.jsonl");
         testsupport::WriteFile(requests, lines);
         std::vector<std::string> arguments = {"--host-dir", m_host.Path(), "--wire",
-                                              "sub-plugin F method-throw method-throw-value method-abort method-fine"};
+                                              "sub-plugin F method-throw method-throw-value method-abort method-crash "
+                                              "method-fine"};
         arguments.insert(arguments.end(), options.begin(), options.end());
         arguments.push_back(requests);
         return RunHost(arguments, m_elsewhere.Path());
@@ -802,21 +850,66 @@ TEST(DemoHostFaults, AHandlerThatThrowsIsNamedWithItsMethod) {
                             });
 }
 
+struct Death {
+    const char* method;
+    const char* ending;  // how the parent says the staged run ended
+};
+
 TEST(DemoHostFaults, AStagedRunThatDiesIsReportedWithHowItEnded) {
-    const FaultyHost host;
-    const HostRun run = host.Run(Request("method-abort"));
-    EXPECT_EQ(run.exitCode, 2) << run.Output();
+    const std::vector<Death> deaths = {
 #if defined(_WIN32)
-    EXPECT_TRUE(run.HasLineContaining(" exited with status 3")) << run.Output();
+        {"method-abort", " exited with status 3"},  // the C runtime's abort
+        {"method-crash", " crashed (status 0xc0000005)"},  // an access violation
 #else
-    EXPECT_TRUE(run.HasLineContaining(" was ended by signal 6 (")) << run.Output();
+        {"method-abort", " was ended by signal 6 ("},
+        {"method-crash", " was ended by signal "},  // SIGSEGV, or the sanitizer's abort after it
 #endif
-    EXPECT_TRUE(run.HasLineContaining("uidata-host: --host-dir: the staged ")) << run.Output();
-    EXPECT_FALSE(run.HasLineContaining("cannot run")) << run.Output();
-    const std::string staged = StagedFolder(run);
-    ASSERT_FALSE(staged.empty()) << run.Output();
-    EXPECT_FALSE(fs::exists(staged)) << staged;
+    };
+    for (const Death& death : deaths) {
+        SCOPED_TRACE(death.method);
+        const FaultyHost host;
+        const HostRun run = host.Run(Request(death.method));
+        EXPECT_EQ(run.exitCode, 2) << run.Output();
+        EXPECT_TRUE(run.HasLineContaining(death.ending)) << run.Output();
+        EXPECT_TRUE(run.HasLineContaining("uidata-host: --host-dir: the staged ")) << run.Output();
+        EXPECT_FALSE(run.HasLineContaining("cannot run")) << run.Output();
+        const std::string staged = StagedFolder(run);
+        ASSERT_FALSE(staged.empty()) << run.Output();
+        EXPECT_FALSE(fs::exists(staged)) << staged;
+    }
 }
+
+#if defined(UIDATA_FOREIGN_SUBPLUGIN_FIXTURE)
+// A sub-plugin module of the other C++ ABI that loads anyway (under Wine)
+// ends a run at the first request that reaches its handler: --check drops it,
+// and a run refuses it before it sends a request.
+TEST(DemoHostFaults, ASubPluginOfTheOtherAbiIsRefusedBeforeAnyRequest) {
+    const HostDirectory host;
+    const std::string module = BuiltModule(UIDATA_FOREIGN_SUBPLUGIN_FIXTURE);
+    host.WriteScript(Script("{}", "{ P = [[" + module + "]] }", "{ P = 1 }"));
+    const testsupport::TempDirectory elsewhere;
+    const std::vector<std::string> wiring = {"--wire", "sub-plugin P method-x"};
+
+    const HostRun check = RunHost({"--check", host.Path(), wiring[0], wiring[1], "--format=json"}, elsewhere.Path());
+    EXPECT_EQ(check.exitCode, 1) << check.Output();
+    const Json::Value report = ParsedJson(ReportFrom(check, "{"));
+    ASSERT_EQ(report["dropped"].size(), 1u) << check.Output();
+    const Json::Value& dropped = report["dropped"][0];
+    EXPECT_EQ(dropped["kind"].asString(), "wrong_abi") << dropped.toStyledString();
+    EXPECT_EQ(dropped["plugin"].asString(), "P") << dropped.toStyledString();
+    EXPECT_EQ(dropped["module"].asString(), Shown(module)) << dropped.toStyledString();
+    EXPECT_EQ(dropped["text"].asString(), "custom plug-in 'P': " + Shown(module) + ": " UIDATA_TEST_OTHER_ABI);
+
+    const std::string requests = testsupport::JoinPath(elsewhere.Path(), "requests.jsonl");
+    testsupport::WriteFile(requests, Request("method-x"));
+    const HostRun run = RunHost({"--host-dir", host.Path(), wiring[0], wiring[1], requests}, elsewhere.Path());
+    EXPECT_EQ(run.exitCode, 2) << run.Output();
+    EXPECT_TRUE(run.HasLine("uidata-host: cannot use the module " + module + " of custom plug-in 'P': "
+                            UIDATA_TEST_OTHER_ABI))
+        << run.Output();
+    EXPECT_FALSE(run.HasLineContaining("line 1:")) << run.Output();
+}
+#endif
 
 // A temporary folder of the test's own for the programs it runs.
 class PrivateTemporaryFolder {
@@ -1036,6 +1129,10 @@ TEST(DemoHostWiring, BareModuleNamesAreReadInTheHostFolder) {
     fs::copy_file(BuiltModule(UIDATA_FOREIGN_ABI_FIXTURE), root / "foreign.dll");
     customs += ", F = 'foreign.dll'";
     expected.push_back("dropped: custom plug-in 'F': foreign.dll: " UIDATA_FOREIGN_MODULE_PROBLEM);
+    // One that loads is read where the loader found it.
+    fs::copy_file(BuiltModule(UIDATA_FOREIGN_SUBPLUGIN_FIXTURE), root / "loads.dll");
+    customs += ", G = 'loads.dll'";
+    expected.push_back("dropped: custom plug-in 'G': loads.dll: " UIDATA_TEST_OTHER_ABI);
 #endif
     host.WriteScript(Script("{}", "{ " + customs + " }", "{}"));
     const testsupport::TempDirectory elsewhere;

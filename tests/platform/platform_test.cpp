@@ -233,6 +233,17 @@ TEST(LoadModuleTest, ABareNameIsLookedForBesideTheExecutableThenByTheSystem) {
     EXPECT_THAT(whyNot, HasSubstr(kReasons.missingFile));
 }
 
+// The file of the module that a function lies in: the one the loader took
+// for the bare name it was given; none for an address of no module.
+TEST(ModuleFileAtTest, NamesTheFileOfTheModuleThatHoldsTheFunction) {
+    const platform::ModuleHandle module = platform::LoadModule(ModuleFileName("fixture_recorder"));
+    ASSERT_NE(module, nullptr);
+    const std::string file = platform::ModuleFileAt(platform::FindExport(module, "createsubplugin"));
+    std::error_code error;
+    EXPECT_TRUE(fs::equivalent(file, BuiltModule("fixture_recorder"), error)) << file << ": " << error.message();
+    EXPECT_EQ(platform::ModuleFileAt(nullptr), "");
+}
+
 // After a failed load whose reason nobody read, a failed lookup still gives
 // its own reason: the export it missed. (glibc resets the pending text at
 // every call, so this cannot tell whether the loader clears it first; POSIX

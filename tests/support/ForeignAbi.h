@@ -2,9 +2,10 @@
 #define UIDATA_TESTS_SUPPORT_FOREIGNABI_H
 
 // What this build says of itself and of a module built for the other
-// Windows C++ ABI (the fixture named by UIDATA_FOREIGN_ABI_FIXTURE, where the
-// build has one: tests/fixtures/foreign_abi), as string literals for the
-// tests' tables of expected lines.
+// Windows C++ ABI (the fixtures named by UIDATA_FOREIGN_ABI_FIXTURE and
+// UIDATA_FOREIGN_SUBPLUGIN_FIXTURE, where the build has them:
+// tests/fixtures/foreign_abi), as string literals for the tests' tables of
+// expected lines.
 
 // What uidata-host --version names besides the version.
 #if defined(_MSC_VER)

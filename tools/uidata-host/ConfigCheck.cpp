@@ -4,6 +4,7 @@
 #include <cctype>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "tools/uidata-host/ModuleReports.h"
 #include "tools/uidata-host/OutputCapture.h"
 #include "tools/uidata-host/ScriptPath.h"
+#include "tools/uidata-host/SubPluginAbi.h"
 #include "diagnostics/Diagnostics.h"
 #include "platform/ModuleAbi.h"
 #include "uidata_plugin/PluginBase.h"
@@ -23,6 +25,9 @@ namespace fs = std::filesystem;
 using diagnostics::Event;
 using diagnostics::EventName;
 using diagnostics::Report;
+
+// The kind of a finding of a module built for the other C++ ABI.
+constexpr char kWrongAbi[] = "wrong_abi";
 
 int UIDATA_CALL NoCreateCallback() { return 0; }
 
@@ -75,10 +80,10 @@ size_t Distance(const std::string& a, const std::string& b) {
     return d[a.size()][b.size()];
 }
 
-// "; did you mean 'NAME'?" for the candidate nearest to `name` when it is
-// near enough to be a slip (two edits; one in a short name; in a name of one
-// or two letters, where any other is one edit away, a case only), else empty.
-std::string DidYouMean(const std::string& name, const std::set<std::string>& candidates) {
+// The candidate nearest to `name` when it is near enough to be a slip (two
+// edits; one in a short name; in a name of one or two letters, where any
+// other is one edit away, a case only), else null.
+const std::string* Nearest(const std::string& name, const std::set<std::string>& candidates) {
     constexpr size_t kLongestCompared = 256;  // the distance takes the product of the lengths
     const size_t allowed = name.size() < 3 ? 1 : name.size() < 6 ? 2 : 4;
     const std::string* best = nullptr;
@@ -91,7 +96,27 @@ std::string DidYouMean(const std::string& name, const std::set<std::string>& can
             bestDistance = distance;
         }
     }
-    return best == nullptr ? std::string() : "; did you mean " + Quoted(*best) + "?";
+    return best;
+}
+
+// For `name`, which names a plug-in that is not there, with `plugins` the
+// ones there are: "; did you mean 'PLUG-IN'?" for the one it may be a slip
+// of, else empty.
+std::string DidYouMean(const std::string& name, const std::set<std::string>& plugins) {
+    const std::string* nearest = Nearest(name, plugins);
+    return nearest == nullptr ? std::string() : "; did you mean " + Quoted(*nearest) + "?";
+}
+
+// For the plug-in `plugin`, which a list fails to name, with `unmatched` the
+// names of that list that name no plug-in: the one that may be a slip of
+// `plugin`, so that the misspelling is the one shown as such: "; the order
+// names 'my_pnael', which is no plug-in: a misspelling of 'my_panel'?" (with
+// `list` "the order names" and `noPlugin` "which is no plug-in"), else empty.
+std::string MisspeltIn(const std::string& plugin, const std::set<std::string>& unmatched, const std::string& list,
+                       const std::string& noPlugin) {
+    const std::string* nearest = Nearest(plugin, unmatched);
+    if (nearest == nullptr) return std::string();
+    return "; " + list + " " + Quoted(*nearest) + ", " + noPlugin + ": a misspelling of " + Quoted(plugin) + "?";
 }
 
 // A plug-in host of its own, configured by the framework exactly as the
@@ -183,18 +208,31 @@ private:
     }
 
     void CollectCustoms() {
+        // A module of the other C++ ABI that loaded anyway ends a run at the first request its handler gets.
+        std::map<std::string, std::string> wrongAbi;
+        for (const ForeignSubPlugin& foreign : ForeignSubPlugins(*this)) wrongAbi[foreign.name] = foreign.reason;
         for (const auto& entry : m_mapCustomPlugins) {
-            const std::string& name = entry.first;
-            const bool ready = m_mapSubPluginHandler.count(name) != 0;
-            const Report* problem =
-                Find({Event::kModuleNotLoaded, Event::kNoExport, Event::kNoHandler, Event::kCreateThrew}, name);
-            std::string why = ready ? std::string() : m_paths.Fix(ModuleProblem(problem));
-            const Report* notPath = Find({Event::kModulePathNotString}, name);
-            if (!why.empty() && notPath != nullptr)
-                why = "its value " + notPath->detail + " is no module path (a string); read as one, " + why;
-            m_result.customs.push_back({name, m_paths.Fix(fs::path(entry.second).lexically_normal().string()), why,
-                                        problem != nullptr ? EventName(problem->event) : EventName(Event::kNoHandler)});
+            CheckResult::CustomPlugin custom = Custom(entry.first, entry.second);
+            const auto foreign = wrongAbi.find(entry.first);
+            if (foreign != wrongAbi.end()) {
+                custom.problem = foreign->second;
+                custom.kind = kWrongAbi;
+            }
+            m_result.customs.push_back(custom);
         }
+    }
+
+    // The custom plug-in `name` of the module at `path`, as the loader's reports show it.
+    CheckResult::CustomPlugin Custom(const std::string& name, const std::string& path) const {
+        const bool ready = m_mapSubPluginHandler.count(name) != 0;
+        const Report* problem =
+            Find({Event::kModuleNotLoaded, Event::kNoExport, Event::kNoHandler, Event::kCreateThrew}, name);
+        std::string why = ready ? std::string() : m_paths.Fix(ModuleProblem(problem));
+        const Report* notPath = Find({Event::kModulePathNotString}, name);
+        if (!why.empty() && notPath != nullptr)
+            why = "its value " + notPath->detail + " is no module path (a string); read as one, " + why;
+        return {name, m_paths.Fix(fs::path(path).lexically_normal().string()), why,
+                problem != nullptr ? EventName(problem->event) : EventName(Event::kNoHandler)};
     }
 
     std::set<std::string> Admitted() const {
@@ -231,7 +269,8 @@ private:
             if (placed.count(name) == 0)
                 m_result.orderDrops.push_back({"no_order_index", name, std::string(),
                                                Quoted(name) + " has no order index; it is on no method route" +
-                                                   DidYouMean(name, notAdmitted)});
+                                                   MisspeltIn(name, notAdmitted, "the order names",
+                                                              "which is no plug-in")});
     }
 
     void CollectRoutes() {
@@ -248,12 +287,16 @@ private:
                                             "registers and subscribes nothing; give the plug-ins with --wire or --wiring"});
             return;
         }
-        std::set<std::string> defaults, customs;
-        for (const auto& entry : m_mapPluginContext) defaults.insert(entry.first);
+        // The child is the plug-in; an enabled default that no child registers as names none.
+        std::set<std::string> unregistered, customs;
+        for (const auto& entry : m_mapPluginContext)
+            if (m_mapPluginHandler.count(entry.first) == 0) unregistered.insert(entry.first);
         for (const auto& entry : m_mapCustomPlugins) customs.insert(entry.first);
         for (const Report* refused : Reports(Event::kRegistrationRefused))
             WiringProblem(Found(*refused, "child " + Quoted(refused->name) + " is refused registration: " +
-                                              refused->reason + DidYouMean(refused->name, defaults)));
+                                              refused->reason +
+                                              MisspeltIn(refused->name, unregistered, "the configuration enables",
+                                                         "which no plug-in registers as")));
         for (const WiredPlugin& plugin : m_wiring.plugins)
             if (!plugin.child && customs.count(plugin.name) == 0)
                 WiringProblem({"not_a_custom_plugin", plugin.name, std::string(),
@@ -263,7 +306,7 @@ private:
         for (const WiredPlugin& plugin : m_wiring.plugins) {
             const std::string foreign = plugin.child ? platform::ForeignAbiReason(plugin.module) : std::string();
             if (!foreign.empty())
-                WiringProblem({"wrong_abi", plugin.name, plugin.module,
+                WiringProblem({kWrongAbi, plugin.name, plugin.module,
                                "child " + Quoted(plugin.name) + ": " + plugin.module + ": " + foreign});
         }
         for (const auto& entry : m_mapPluginOrder)

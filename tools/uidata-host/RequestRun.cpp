@@ -10,6 +10,7 @@
 #include "tools/uidata-host/ModuleReports.h"
 #include "tools/uidata-host/OutputCapture.h"
 #include "tools/uidata-host/ScriptPath.h"
+#include "tools/uidata-host/SubPluginAbi.h"
 #include "platform/ModuleAbi.h"
 #include "platform/Platform.h"
 #include "uidata_plugin/PluginBase.h"
@@ -101,7 +102,7 @@ public:
     int Run(std::istream& requests) {
         PluginDataFunc entry = nullptr;
         CPluginBase* manager = LoadManager(entry);
-        if (manager == nullptr) return kExitCannotRun;
+        if (manager == nullptr || !SubPluginsOfThisAbi(*manager)) return kExitCannotRun;
         const PluginDataFunc send = &PrintSend;
         manager->SetSendFunction(send);
         if (!Wire(*manager)) return kExitCannotRun;
@@ -133,6 +134,16 @@ private:
         if (missing == nullptr) return manager;
         ReportError(path + " is not the uidata_plugin module: its create " + missing);
         return nullptr;
+    }
+
+    // False after naming each custom plug-in whose module was built for the
+    // other C++ ABI: the first request it receives would end the run.
+    bool SubPluginsOfThisAbi(const CPluginBase& manager) const {
+        const std::vector<ForeignSubPlugin> foreign = ForeignSubPlugins(manager);
+        for (const ForeignSubPlugin& plugin : foreign)
+            ReportError("cannot use the module " + m_paths.Fix(plugin.module) + " of custom plug-in '" +
+                        EscapeControls(plugin.name) + "': " + plugin.reason);
+        return foreign.empty();
     }
 
     // Creates and attaches the children, subscribes the sub-plugins and

@@ -108,8 +108,9 @@ int RunStaged(const std::string& hostDirectory, std::vector<std::string> argumen
         support::PrintLine("host directory " + directory.string() + ": uidata-host runs from " + stage.Path().string());
     if (interrupts.Interrupted()) return kExitCannotRun;
     const support::ProgramEnd end = support::RunProgram(stagedProgram.string(), arguments, std::string(), std::string());
-    // Beyond uidata-host's own statuses: the C runtime's abort on Windows, for one.
-    if (!end.Exited() || end.exitCode > kExitCannotRun)
+    // Beyond uidata-host's own statuses: the C runtime's abort on Windows, for
+    // one, and a crash, whose status reads as a negative number there.
+    if (!end.Exited() || end.exitCode < kExitOk || end.exitCode > kExitCannotRun)
         return fail("the staged " + stagedProgram.string() + " " + support::Describe(end));
     return end.exitCode;
 }

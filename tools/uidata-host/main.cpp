@@ -15,6 +15,7 @@
 #include "tools/uidata-host/Stage.h"
 #include "platform/ModuleAbi.h"
 #include "script/ScriptBridge.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
@@ -273,6 +274,8 @@ int RunRequestsFrom(demo::RunOptions& run, const std::string& source) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The program that staged this run says how it ended.
+    if (demo::Staged()) support::EndAtOnceOnCrash();
     Options options;
     const std::string error = Parse(argc, argv, options);
     if (!error.empty()) return UsageError(error);
