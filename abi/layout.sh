@@ -12,16 +12,19 @@
 # account of the layout it chose, for the Itanium ABI (Linux, MinGW) and the
 # Microsoft one (clang-cl) alike, with nothing to run on the target.
 #
-#   layout.sh DWARFDUMP OBJECT BASELINE RECORD BUILD_DIR [--update]
+#   layout.sh DWARFDUMP OBJECT BASELINE RECORD BUILD_DIR [--update|--packed]
 #
 # Writes the record to RECORD and compares it with the committed BASELINE
 # (abi/layout-<target>.txt): exit 0 when equal, 1 with the difference when
 # not, 77 (the test's skip code) when the target has no baseline yet. With
 # --update it copies the record over the baseline. The build targets
 # abi_layout_check and abi_layout_update and the test abi_layout run it.
+# --packed says that OBJECT was compiled with every structure packed to one
+# byte, as a consumer may compile (the test abi_layout_packed): a difference
+# then means that a public header leaves its layout to the consumer.
 set -euo pipefail
 if [ $# -lt 5 ]; then
-  echo "usage: layout.sh DWARFDUMP OBJECT BASELINE RECORD BUILD_DIR [--update]" >&2
+  echo "usage: layout.sh DWARFDUMP OBJECT BASELINE RECORD BUILD_DIR [--update|--packed]" >&2
   exit 2
 fi
 dwarfdump=$1 object=$2 baseline=$3 record=$4 build_dir=$5 mode=${6:-}
@@ -59,6 +62,12 @@ if [ ! -f "$baseline" ]; then
   exit 77
 fi
 if ! diff -u --label "$baseline (committed)" --label "$record (this build)" "$baseline" "$record"; then
+  if [ "$mode" = "--packed" ]; then
+    echo "Compiled with one-byte packing, the shared types get other layouts: a public header" >&2
+    echo "leaves its classes to the consumer's packing. Put them between NORVANE_BASE_LAYOUT_BEGIN" >&2
+    echo "and NORVANE_BASE_LAYOUT_END (norvane_base/NorvaneBaseApi.h)." >&2
+    exit 1
+  fi
   echo "The layout of the shared types differs from the committed record: modules built" >&2
   echo "against the old one would read other offsets and call other virtual operations." >&2
   echo "If the change is intended: $renew, and commit $baseline with the reason." >&2

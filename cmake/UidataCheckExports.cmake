@@ -84,7 +84,7 @@ if(_problem)
   endif()
   message(FATAL_ERROR "${_name} exports [${_shown}]: ${_problem}. A plug-in module exports its entry point "
     "only, createsubplugin (a sub-plugin) or create (a child plug-in): declare it with UIDATA_EXPORT "
-    "(pluginbase/PluginTypes.h), e.g.\n"
+    "(#include \"uidata_plugin/PluginTypes.h\"), e.g.\n"
     "  UIDATA_EXPORT int UIDATA_CALL createsubplugin(const char* name, CreateCallbackFunc, PluginDataFunc* handler)\n"
     "Without it the function is not exported (Linux), or every function of the module is (Windows).")
 endif()

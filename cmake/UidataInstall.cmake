@@ -6,12 +6,15 @@
 #                                    and norvane_base/ (the host library's
 #                                    interface); json/ and lua5.1/ when the
 #                                    build compiled jsoncpp and Lua itself
-#   lib/                             uidata_framework (static), norvane_base
-#                                    (on Windows its import library), the demo's
-#                                    bag printer uidata_bag_json (static); Lua
-#                                    and jsoncpp when compiled here (static)
+#   lib/                             the framework's layers (static:
+#                                    uidata_platform, ..., uidata_pluginbase),
+#                                    norvane_base (on Windows its import
+#                                    library), the demo's bag printer
+#                                    uidata_bag_json (static); Lua and jsoncpp
+#                                    when compiled here (static)
 #   lib/cmake/uidata_plugin/         find_package(uidata_plugin CONFIG):
-#                                    uidata_plugin::framework,
+#                                    uidata_plugin::framework (the layers,
+#                                    as uidata_plugin::platform, ...),
 #                                    uidata_plugin::norvane_base,
 #                                    uidata_plugin::bag_json, uidata_add_module,
 #                                    module-exports.map, UidataCheckExports.cmake
@@ -21,13 +24,20 @@
 #   bin/                             laid out like a host application's folder:
 #                                    uidata-host, the uidata_plugin module, the
 #                                    example modules, LuaInterface/plugin/; on
-#                                    Windows also norvane_base.dll and the C++
+#                                    Windows also norvane_base.dll, the C++
 #                                    runtime DLLs that every module shares
-#   share/uidata_plugin/templates/   a sub-plugin and a child module to copy
+#                                    (MinGW), and the debug information of
+#                                    each DLL and program: NAME.pdb (Microsoft
+#                                    ABI) or FILE.debug (MinGW)
+#   share/uidata_plugin/templates/   a sub-plugin and a child module to copy,
+#                                    and a host folder for them (host-folder/:
+#                                    its configuration and wiring)
 #   share/uidata_plugin/requests/    the example requests
 #   share/uidata_plugin/             toolchain-mingw-i686.cmake or, from the
 #                                    Microsoft-ABI build, toolchain-clang-cl-i686.cmake
-#                                    and msvc/include/ (cross builds), with
+#                                    and msvc/ (the stand-in for Visual C++:
+#                                    its headers, the sources of its
+#                                    libraries, its link flags), with
 #                                    toolchain-wine.cmake
 #   share/doc/uidata_plugin/         the guides with the picture of the example
 #                                    routes, the licences of Lua and jsoncpp
@@ -49,8 +59,9 @@ else()
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ DESTINATION ${UIDATA_INSTALL_INCLUDEDIR} PATTERN BagJson.h EXCLUDE)
 endif()
 
-# The library targets of the package.
-set(UIDATA_KIT_TARGETS uidata_framework norvane_base)
+# The library targets of the package: the framework is its layers' libraries
+# under one name (each layer's EXPORT_NAME is its folder's).
+set(UIDATA_KIT_TARGETS uidata_framework ${UIDATA_LAYER_TARGETS} norvane_base)
 set_target_properties(uidata_framework PROPERTIES EXPORT_NAME framework)
 if(TARGET uidata_bag_json)
   list(APPEND UIDATA_KIT_TARGETS uidata_bag_json)
@@ -111,23 +122,13 @@ endif()
 list(JOIN UIDATA_PC_REQUIRES " " UIDATA_PC_REQUIRES)
 
 # Every module of a process shares one C++ runtime (cmake/third_party/
-# MingwRuntime.cmake), so a module built against the kit links libgcc as a DLL.
+# MingwRuntime.cmake), so a module built against the kit links libgcc as a
+# DLL, and libssp-0.dll, whose stack buffer checks the kit's libraries call.
 set(UIDATA_PC_RUNTIME_LIBS "")
 if(MINGW)
   target_link_options(norvane_base INTERFACE $<INSTALL_INTERFACE:-shared-libgcc>)
-  set(UIDATA_PC_RUNTIME_LIBS " -shared-libgcc")
-endif()
-# The Microsoft-ABI build of this machine (cmake/toolchain-clang-cl-i686.cmake)
-# links its own static part of the runtime and import libraries of Wine's
-# runtime DLLs (cmake/third_party/MsvcRuntime.cmake); whatever links
-# norvane_base against the kit links them too, as uidata_plugin::msvc_runtime.
-if(UIDATA_MSVC_WINE_RUNTIME)
-  set_target_properties(uidata_msvc_libraries PROPERTIES EXPORT_NAME msvc_runtime)
-  set_target_properties(uidata_msvc_runtime PROPERTIES EXPORT_NAME msvc_runtime_static)
-  set_target_properties(uidata_msvc_stl PROPERTIES EXPORT_NAME msvc_stl_static)
-  list(APPEND UIDATA_KIT_TARGETS uidata_msvc_libraries uidata_msvc_runtime uidata_msvc_stl)
-  target_link_libraries(norvane_base INTERFACE $<INSTALL_INTERFACE:uidata_plugin::msvc_runtime>)
-  install(FILES ${UIDATA_MSVC_IMPORT_LIBRARIES} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  target_link_libraries(norvane_base INTERFACE $<INSTALL_INTERFACE:ssp>)
+  set(UIDATA_PC_RUNTIME_LIBS " -shared-libgcc -lssp")
 endif()
 
 install(TARGETS ${UIDATA_KIT_TARGETS} EXPORT uidata_plugin_targets
@@ -152,6 +153,11 @@ install(FILES
 # uidata_plugin-module.pc adds what uidata_add_module adds (see there).
 cmake_path(RELATIVE_PATH CMAKE_INSTALL_PREFIX BASE_DIRECTORY ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
   OUTPUT_VARIABLE UIDATA_PC_PREFIX)
+# The layers from the highest down, as a static link takes them.
+set(UIDATA_PC_FRAMEWORK_LIBS ${UIDATA_LAYER_TARGETS})
+list(REVERSE UIDATA_PC_FRAMEWORK_LIBS)
+list(TRANSFORM UIDATA_PC_FRAMEWORK_LIBS PREPEND -l)
+list(JOIN UIDATA_PC_FRAMEWORK_LIBS " " UIDATA_PC_FRAMEWORK_LIBS)
 set(UIDATA_PC_DL_LIBS "")
 if(CMAKE_DL_LIBS)
   set(UIDATA_PC_DL_LIBS " -l${CMAKE_DL_LIBS}")
@@ -182,18 +188,52 @@ endif()
 install(TARGETS ${UIDATA_HOST_TARGETS}
   LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The debug information of the Windows DLLs and programs, beside each: the
+# Microsoft-ABI linker's PDB (the module's debug directory names it without a
+# folder), or MinGW's DWARF moved into FILE.debug, which the stripped FILE
+# names in its .gnu_debuglink section; the toolchain's runtime DLLs too.
+# The stripped file is made from the one the build has, so that installing
+# again gives the same.
+function(uidata_install_stripped built name)
+  set(installed "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${name}")
+  install(CODE "
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --only-keep-debug \"${built}\" \"${installed}.debug\"
+      COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --strip-all \"--add-gnu-debuglink=${installed}.debug\"
+      \"${built}\" \"${installed}\" COMMAND_ERROR_IS_FATAL ANY)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"${installed}\" \"${installed}.debug\")")
+endfunction()
+foreach(_uidata_binary IN ITEMS norvane_base ${UIDATA_HOST_TARGETS})
+  if(MSVC)
+    # OPTIONAL: a module linked without /DEBUG has none.
+    install(FILES $<TARGET_PDB_FILE:${_uidata_binary}> DESTINATION ${CMAKE_INSTALL_BINDIR} OPTIONAL)
+  elseif(MINGW)
+    uidata_install_stripped("$<TARGET_FILE:${_uidata_binary}>" "$<TARGET_FILE_NAME:${_uidata_binary}>")
+  endif()
+endforeach()
 if(MINGW)
-  install(FILES ${UIDATA_MINGW_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  foreach(_uidata_dll IN LISTS UIDATA_MINGW_RUNTIME_DLLS)
+    get_filename_component(_uidata_name "${_uidata_dll}" NAME)
+    uidata_install_stripped("${_uidata_dll}" "${_uidata_name}")
+  endforeach()
   if(CMAKE_CROSSCOMPILING)
     install(FILES ${PROJECT_SOURCE_DIR}/cmake/toolchain-mingw-i686.cmake ${PROJECT_SOURCE_DIR}/cmake/toolchain-wine.cmake
       DESTINATION ${UIDATA_INSTALL_DATADIR})
   endif()
 endif()
 if(UIDATA_MSVC_WINE_RUNTIME)
-  # The toolchain file finds the compatibility headers beside it, in msvc/.
-  install(FILES ${PROJECT_SOURCE_DIR}/cmake/toolchain-clang-cl-i686.cmake ${PROJECT_SOURCE_DIR}/cmake/toolchain-wine.cmake
+  # The stand-in for Visual C++ that the kit was built with, for its users on
+  # a machine like this one. The toolchain file finds its own files beside
+  # it, in msvc/: the compatibility headers, the sources of the libraries
+  # it builds, its link flags. The package's targets name none of it: a
+  # Visual C++ user links Visual C++'s own libraries.
+  set(_uidata_toolchain ${PROJECT_SOURCE_DIR}/toolchains/msvc)
+  install(FILES ${_uidata_toolchain}/toolchain-clang-cl-i686.cmake ${PROJECT_SOURCE_DIR}/cmake/toolchain-wine.cmake
     DESTINATION ${UIDATA_INSTALL_DATADIR})
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/msvc/include DESTINATION ${UIDATA_INSTALL_DATADIR}/msvc)
+  install(FILES ${_uidata_toolchain}/BuildLibraries.cmake ${_uidata_toolchain}/MsvcImportLibrary.cmake
+    ${_uidata_toolchain}/MsvcLinkFlags.cmake ${_uidata_toolchain}/README.md DESTINATION ${UIDATA_INSTALL_DATADIR}/msvc)
+  install(DIRECTORY ${_uidata_toolchain}/include ${_uidata_toolchain}/libraries ${_uidata_toolchain}/runtime
+    ${_uidata_toolchain}/stl DESTINATION ${UIDATA_INSTALL_DATADIR}/msvc)
 endif()
 if(TARGET uidata-host)
   install(FILES ${PROJECT_SOURCE_DIR}/examples/LuaInterface/plugin/uidataplugins.lua
@@ -207,6 +247,7 @@ if(TARGET uidata-host)
 endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/templates/ DESTINATION ${UIDATA_INSTALL_DATADIR}/templates)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/plugin-authors.md ${PROJECT_SOURCE_DIR}/docs/host-integrators.md
+  ${PROJECT_SOURCE_DIR}/docs/departures.md
   ${PROJECT_SOURCE_DIR}/docs/example-routes.svg
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -22,3 +22,14 @@ if(UIDATA_BUILD_FUZZERS)
   # programs themselves link the fuzzer's main with -fsanitize=fuzzer.
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+if(CMAKE_CXX_COMPILER_ID STREQUAL "MSVC")
+  # Visual C++ itself, as in a Visual Studio build of the source package. Its
+  # defaults already give stack cookies (/GS), SafeSEH, ASLR and NX; Control
+  # Flow Guard and a PDB in every configuration, named without the build
+  # machine's folder, are asked for here, as the clang-cl toolchain does.
+  # /DEBUG turns off the removal and folding of unused functions: a release
+  # configuration asks for them again.
+  add_compile_options(/guard:cf /Zi)
+  add_link_options(/guard:cf /DEBUG /PDBALTPATH:%_PDB% "$<$<NOT:$<CONFIG:Debug>>:/OPT:REF;/OPT:ICF;/INCREMENTAL:NO>")
+endif()

@@ -14,8 +14,7 @@
 
 set(CPACK_PACKAGE_NAME uidata_plugin)
 set(CPACK_PACKAGE_VENDOR "uidata_plugin developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-  "Kit of the uidata_plugin module: framework, headers, the module and the demo host")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "plug-in framework, host module and demo host of uidata_plugin")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
@@ -29,10 +28,10 @@ else()
   set(CPACK_PACKAGING_INSTALL_PREFIX /opt/uidata_plugin)
   set(CPACK_DEBIAN_PACKAGE_NAME uidata-plugin-kit)  # Debian's names take no underscore
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "uidata_plugin developers")
   set(CPACK_DEBIAN_PACKAGE_SECTION devel)
   set(_uidata_depends ${UIDATA_KIT_DEB_DEPENDS} pkg-config)
   list(JOIN _uidata_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cmake, g++")
+  include(UidataDebian)
 endif()
 include(CPack)

@@ -1,5 +1,6 @@
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include <json/writer.h>
 
@@ -8,6 +9,7 @@
 #include "config/SortedMembership.h"
 #include "diagnostics/Diagnostics.h"
 #include "norvane_base/JsonObject.h"
+#include "script/LuaText.h"
 #include "uidata_plugin/ScriptCall.h"
 
 namespace {
@@ -21,6 +23,33 @@ std::string JsonText(const Json::Value& value) {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     return Json::writeString(builder, value);
+}
+
+// True when `text` is how Lua writes a number ("42", "1.5", "1e+20", "inf").
+bool IsNumberText(const std::string& text) {
+    char* end = nullptr;
+    std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size();
+}
+
+// A value of the script's result for reports: its text and the Lua type it
+// came from, so that a report says what was found where the loader expected
+// something else. A member is null only for a value that converts to nothing
+// (an empty table, a function, a userdata: a table holds no nil); a whole
+// result that is a string may have been a number, which the script call hands
+// over as its text.
+std::string Described(const Json::Value& value, bool wholeResult) {
+    const std::string text = JsonText(value);
+    switch (value.type()) {
+        case Json::nullValue: return "{} (an empty table or a function)";
+        case Json::stringValue:
+            if (wholeResult && IsNumberText(value.asString())) return value.asString() + " (a number, or a string of one)";
+            return text + " (a string)";
+        case Json::booleanValue: return text + " (a boolean)";
+        case Json::arrayValue: return text + " (a table of numbered entries)";
+        case Json::objectValue: return text + " (a table)";
+        default: return script::LuaNumberText(value.asDouble()).text + std::string(" (a number)");  // 5, not 5.0
+    }
 }
 
 // The frame every loader shares: call `functionName` without arguments; on
@@ -42,7 +71,7 @@ bool LoadList(const std::string& scriptPath, const std::string& functionName, Ma
     if (list.GetAllJsonObject(members))
         for (const auto& member : members) visit(member.first, list, result);
     else if (!result.isNull() && diagnostics::On())  // null: the function returned an empty table
-        diagnostics::Send(diagnostics::Event::kListNotTable, functionName, JsonText(result));
+        diagnostics::Send(diagnostics::Event::kListNotTable, functionName, Described(result, true));
     return true;
 }
 
@@ -73,9 +102,10 @@ bool LoadDefaultPlugins(const std::string& scriptPath, const std::string& functi
                             contexts.emplace_hint(contexts.end(), name, kept != previous.end() ? kept->second : nullptr);
                         } else if (diagnostics::On()) {
                             const Json::Value& value = result[name];
-                            diagnostics::Send(value.isBool() ? diagnostics::Event::kDefaultDisabled
-                                                             : diagnostics::Event::kDefaultNotEnabled,
-                                              name, JsonText(value));
+                            if (value.isBool())
+                                diagnostics::Send(diagnostics::Event::kDefaultDisabled, name, JsonText(value));
+                            else
+                                diagnostics::Send(diagnostics::Event::kDefaultNotEnabled, name, Described(value, false));
                         }
                     });
 }
@@ -83,8 +113,12 @@ bool LoadDefaultPlugins(const std::string& scriptPath, const std::string& functi
 bool LoadCustomPlugins(const std::string& scriptPath, const std::string& functionName,
                        const CreateCallbackFunc& callback, CustomPlugins& custom, SubPluginHandlers& handlers) {
     return LoadList(scriptPath, functionName, custom,
-                    [&](const std::string& name, const CJsonObject& list, const Json::Value&) {
-                        custom.emplace_hint(custom.end(), name, list.GetValue(name, kNumberFormat));
+                    [&](const std::string& name, const CJsonObject& list, const Json::Value& result) {
+                        const auto entry = custom.emplace_hint(custom.end(), name, list.GetValue(name, kNumberFormat));
+                        // Loaded all the same: the module path is the value's text, as the interface reads it.
+                        if (diagnostics::On() && !result[name].isString())
+                            diagnostics::Send(diagnostics::Event::kModulePathNotString, name,
+                                              Described(result[name], false), entry->second);
                         LoadSubPlugin(name, custom, callback, handlers);
                     });
 }
@@ -102,7 +136,7 @@ bool LoadPluginsOrder(const std::string& scriptPath, const std::string& function
                         bool digits = false;
                         const int index = ParseOrderIndex(list.GetValue(name, kNumberFormat), digits);
                         if (!digits && diagnostics::On())
-                            diagnostics::Send(diagnostics::Event::kOrderNotNumber, name, JsonText(result[name]), "",
+                            diagnostics::Send(diagnostics::Event::kOrderNotNumber, name, Described(result[name], false), "",
                                               index);
                         const auto held = order.emplace(index, name);
                         if (held.second) return;

@@ -1,10 +1,56 @@
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "config/PluginConfig.h"
 #include "diagnostics/Diagnostics.h"
+#include "platform/ModuleAbi.h"
 #include "platform/Platform.h"
+#include "script/ScriptBridge.h"
 
 namespace config {
+namespace {
+
+bool IsBareName(const std::string& path) {
+#if defined(_WIN32)
+    return path.find_first_of("/\\:") == std::string::npos;
+#else
+    return path.find('/') == std::string::npos;
+#endif
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::path(path), ignored);
+}
+
+// Why the module at `path` did not load, in one text for every reader of the
+// report: a file that is not there is named so (on Windows a missing file and
+// a missing library that the module needs give the same error), and the
+// system's reason loses the path in front of it, which the report names
+// already. A bare name is looked for beside the host executable first
+// (platform::LoadModule), then by the system's search.
+std::string NotLoadedReason(const std::string& path, const std::string& whyNot) {
+    const std::string prefix = platform::PathForMessages(path) + ": ";
+    const std::string reason = whyNot.compare(0, prefix.size(), prefix) == 0 ? whyNot.substr(prefix.size()) : whyNot;
+    if (!IsBareName(path)) return FileExists(path) ? reason : "file not found";
+    const std::string besideHost = GetHostDirectory() + platform::kPathSeparator + path;
+    if (FileExists(besideHost)) return reason;
+    return "file not found beside the host executable (" + platform::PathForMessages(besideHost) +
+           "), nor by the system's search (" + reason + ")";
+}
+
+// Why a module failed the loader, for its report: a module built for the
+// other C++ ABI cannot work here whatever the system's reason, so that goes
+// first; otherwise the system's reason and `likeliest`, what most often
+// causes it.
+std::string Reason(const std::string& path, const std::string& whyNot, const std::string& likeliest = std::string()) {
+    const std::string foreign = platform::ForeignAbiReason(path);
+    if (!foreign.empty()) return foreign + " (" + whyNot + ")";
+    return likeliest.empty() ? whyNot : whyNot + " (" + likeliest + ")";
+}
+
+}  // namespace
 
 void LoadSubPlugin(const std::string& name, const CustomPlugins& custom, const CreateCallbackFunc& callback,
                    SubPluginHandlers& handlers) {
@@ -15,7 +61,9 @@ void LoadSubPlugin(const std::string& name, const CustomPlugins& custom, const C
     // The handle is dropped on purpose: sub-plugin modules stay loaded for good.
     const platform::ModuleHandle module = platform::LoadModule(path, &whyNot);
     if (module == nullptr) {
-        if (diagnostics::On()) diagnostics::Send(diagnostics::Event::kModuleNotLoaded, name, path, whyNot);
+        if (diagnostics::On())
+            diagnostics::Send(diagnostics::Event::kModuleNotLoaded, name, path,
+                              Reason(path, NotLoadedReason(path, whyNot)));
         return;
     }
     const auto create = reinterpret_cast<CreateSubPluginFunc>(platform::FindExport(module, "createsubplugin", &whyNot));
@@ -23,7 +71,7 @@ void LoadSubPlugin(const std::string& name, const CustomPlugins& custom, const C
         // Without the export macro the function is there but not exported: the likeliest mistake.
         if (diagnostics::On())
             diagnostics::Send(diagnostics::Event::kNoExport, name, path,
-                              whyNot + " (a module exports it when it is declared with UIDATA_EXPORT)");
+                              Reason(path, whyNot, "a module exports it when it is declared with UIDATA_EXPORT"));
         return;
     }
     PluginDataFunc handler = nullptr;

@@ -123,7 +123,8 @@ std::string Describe(const Report& report) {
             return "a request for " + Quoted(report.name) + " nested deeper than " + std::to_string(report.value) +
                    " routing levels: dropped";
         case Event::kOrderNotNumber:
-            return Quoted(report.name) + " has the order value " + report.detail + ", which reads as no number: index " +
+            return Quoted(report.name) + " has the order value " + report.detail +
+                   ", which reads as no number (a number, or a string that begins with one): index " +
                    std::to_string(report.value);
         case Event::kTooManyDeliveries:
             return "a request for " + Quoted(report.name) + " and the requests nested in it passed " +
@@ -131,6 +132,9 @@ std::string Describe(const Report& report) {
         case Event::kNamedNotAttached:
             return Quoted(report.name) + " is registered but has no context since the configuration was reloaded: " +
                    "the request named for it reaches nobody";
+        case Event::kModulePathNotString:
+            return "custom plug-in " + Quoted(report.name) + ": its value " + report.detail +
+                   " is no module path (a string): the module is looked for as \"" + report.reason + "\"";
         case Event::kHandlerTime:
             return "handler time " + std::to_string(report.value) + " ns, started at " + report.detail +
                    " ns: " + report.name;
@@ -162,6 +166,7 @@ const char* EventName(Event event) {
         case Event::kHandlerThrew: return "handler_threw";
         case Event::kTooManyDeliveries: return "too_many_deliveries";
         case Event::kNamedNotAttached: return "named_not_attached";
+        case Event::kModulePathNotString: return "module_path_not_string";
     }
     return "unknown";
 }

@@ -28,16 +28,16 @@ namespace diagnostics {
 // What a report is about; `name` is the plug-in unless said otherwise.
 enum class Event {
     kScriptFailed,          // name: the script function; reason: the script's error
-    kListNotTable,          // name: the script function; detail: its result as JSON
+    kListNotTable,          // name: the script function; detail: its result, as JSON with its type
     kDefaultDisabled,       // a default plug-in listed with false
-    kDefaultNotEnabled,     // detail: the value, as JSON, that is neither true nor "true"
+    kDefaultNotEnabled,     // detail: the value, as JSON with its type, that is neither true nor "true"
     kModuleNotLoaded,       // detail: the module path; reason: the system's
     kNoExport,              // detail: the module path; reason: the system's, with how to export
     kNoHandler,             // detail: the module path; createsubplugin wrote no handler
     kCreateThrew,           // detail: the module path; reason: the exception's text
     kOrderNotAdmitted,      // an ordered name that is neither an enabled default nor custom
     kOrderTie,              // lost index `value` to the plug-in in detail
-    kOrderNotNumber,        // detail: the value, as JSON, that reads as no number; value: the index it gets
+    kOrderNotNumber,        // detail: the value, as JSON with its type, that reads as no number; value: the index it gets
     kRegistrationRefused,   // reason: why
     kFallbackToMethod,      // named without a handler; detail: the method it goes by instead
     kNoRoute,               // name: the method
@@ -47,6 +47,7 @@ enum class Event {
     kHandlerThrew,          // detail: the request's method; the handler let an exception out (with timing)
     kTooManyDeliveries,     // name: the method; value: the deliveries one outermost request may make
     kNamedNotAttached,      // registered, but without a context since a reload; detail: the method
+    kModulePathNotString,   // a custom plug-in's value; detail: it, as JSON with its type; reason: the path it gives
 };
 
 // The event's name for programs that read reports ("module_not_loaded", ...).

@@ -12,7 +12,8 @@
 // becomes a member named by its Lua text); light and full userdata,
 // functions and threads leave the target untouched. JSON to Lua: null -> nil,
 // numbers -> number, string -> string, bool -> boolean, a non-empty array ->
-// a table with keys 1..n, an empty array -> nothing at all, an object -> a
+// a table with keys 1..n, all in the table's array part, so that lua_next
+// gives them back in order, an empty array -> nothing at all, an object -> a
 // table of fields.
 //
 // Values nest at most kMaxNestingDepth containers deep; deeper values, which

@@ -8,6 +8,11 @@
 # band; a goal missed while the band is wider than 10% is "too noisy to
 # judge". The last table sums up every goal (bench/README.md).
 #
+# Every run's tables, with the commit they measured, also go to a file of
+# their own, bench/results/YYYY-MM-DD-HHMM.md (UTC, the run's start), which
+# git ignores: runs are kept where they were made, and the README's summary
+# table is updated by hand from the run of the code it describes.
+#
 # Code layout alone moves some figures by up to 20%: where a hot function
 # falls against the cache lines. So besides build/bench there are four
 # layout builds of the same code: three whose bench binary has its code 16,
@@ -31,6 +36,12 @@ root=$(uidata_root)
 uidata_require "${UIDATA_BUILD_PACKAGES[@]}" python3
 uidata_fetch_lua
 
+started=$(date +%s)
+# The commit measured, and whether the tree had changes beside it.
+commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo "no git checkout")
+if [ -n "$(git -C "$root" status --porcelain --untracked-files=no 2>/dev/null)" ]; then
+  commit+=", with uncommitted changes"
+fi
 runs=${UIDATA_BENCH_RUNS:-3}
 repetitions=${UIDATA_BENCH_REPETITIONS:-5}
 main="$root/build/bench"
@@ -74,4 +85,15 @@ for run in $(seq "$runs"); do
     fi
   done
 done
-"$main/bench/uidata_bench_table" "$results"/*.json
+
+record="$root/bench/results/$(date -u -d "@$started" +%Y-%m-%d-%H%M).md"
+mkdir -p "$(dirname "$record")"
+{
+  echo "# Benchmark run of $(date -u -d "@$started" '+%Y-%m-%d %H:%M') UTC"
+  echo
+  echo "Code: $commit. Processes of build/bench: $runs, each with $repetitions repetitions of every benchmark; layout builds: ${#layouts[@]}."
+  echo
+  "$main/bench/uidata_bench_table" "$results"/*.json
+} >"$record"
+cat "$record"
+echo "bench: the tables are in $record" >&2

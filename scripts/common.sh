@@ -20,8 +20,9 @@ uidata_require() {
 }
 
 # The packages that building the module and the demo host needs (Lua is
-# compiled from Debian's source package, which dpkg-dev fetches: uidata_fetch_lua).
-UIDATA_RUN_PACKAGES=(cmake make g++ pkg-config dpkg-dev libjsoncpp-dev)
+# compiled from Debian's source package, which dpkg-dev fetches: uidata_fetch_lua;
+# its dpkg-shlibdeps and file find the Linux kit's library dependencies).
+UIDATA_RUN_PACKAGES=(cmake make g++ pkg-config dpkg-dev file libjsoncpp-dev)
 # The packages that building and testing on Linux needs: graphviz renders the
 # picture of the example routes and checks uidata-host's Graphviz output; the
 # next three are for the benchmarks (Google Benchmark, boost::signals2 and
@@ -84,26 +85,40 @@ uidata_i386_architecture() {
 }
 
 # uidata_windows_msvc_sources BUILD: what a build in the Microsoft C++ ABI in
-# BUILD needs: clang-cl, lld-link and the llvm tools, Wine's headers and
-# runtime DLLs, kernel32's import library (mingw-w64-i686-dev), Debian's
-# sources of Lua and jsoncpp, and Microsoft's C++ library unpacked from
-# msvc-stl-60decd0d.tar.xz in ../shared/third_party beside the checkout (or
-# in $UIDATA_THIRD_PARTY).
+# BUILD needs: the toolchain (uidata_msvc_toolchain), MinGW's g++ for the
+# fixture module of the other C++ ABI, Debian's sources of Lua and jsoncpp,
+# and Microsoft's C++ library (uidata_msvc_stl).
 uidata_windows_msvc_sources() {
-  local build=$1 third_party="${UIDATA_THIRD_PARTY:-$(uidata_root)/../shared/third_party}"
-  uidata_i386_architecture
-  uidata_require cmake make clang-14 clang-tools-14 lld-14 llvm-14 libwine-dev wine wine32:i386 xz-utils mingw-w64-i686-dev
+  local build=$1
+  uidata_msvc_toolchain
+  uidata_require g++-mingw-w64-i686-posix
   uidata_fetch_source lua5.1 "$build/third_party/lua5.1"
   uidata_fetch_source libjsoncpp "$build/third_party/jsoncpp"
-  if [ ! -f "$build/third_party/msvc-stl/stl/inc/yvals_core.h" ]; then
-    if [ ! -f "$third_party/msvc-stl-60decd0d.tar.xz" ]; then
-      echo "No $third_party/msvc-stl-60decd0d.tar.xz: set UIDATA_THIRD_PARTY to the folder that holds it" >&2
-      return 1
-    fi
-    echo "== unpacking Microsoft's C++ library =="
-    mkdir -p "$build/third_party"
-    tar -xJf "$third_party/msvc-stl-60decd0d.tar.xz" -C "$build/third_party"
+  uidata_msvc_stl "$build"
+}
+
+# uidata_msvc_toolchain: clang-cl, lld-link and the llvm tools (clang-query
+# checks the public headers), Wine's headers and runtime DLLs, and
+# mingw-w64-i686-dev, whose import library of kernel32 gives the argument
+# sizes of its __stdcall functions.
+uidata_msvc_toolchain() {
+  uidata_i386_architecture
+  uidata_require cmake make clang-14 clang-tools-14 lld-14 llvm-14 libwine-dev wine wine32:i386 xz-utils mingw-w64-i686-dev
+}
+
+# uidata_msvc_stl BUILD: Microsoft's C++ library, unpacked into
+# BUILD/third_party/msvc-stl from msvc-stl-60decd0d.tar.xz in
+# ../shared/third_party beside the checkout (or in $UIDATA_THIRD_PARTY).
+uidata_msvc_stl() {
+  local build=$1 third_party="${UIDATA_THIRD_PARTY:-$(uidata_root)/../shared/third_party}"
+  [ -f "$build/third_party/msvc-stl/stl/inc/yvals_core.h" ] && return 0
+  if [ ! -f "$third_party/msvc-stl-60decd0d.tar.xz" ]; then
+    echo "No $third_party/msvc-stl-60decd0d.tar.xz: set UIDATA_THIRD_PARTY to the folder that holds it" >&2
+    return 1
   fi
+  echo "== unpacking Microsoft's C++ library =="
+  mkdir -p "$build/third_party"
+  tar -xJf "$third_party/msvc-stl-60decd0d.tar.xz" -C "$build/third_party"
 }
 
 # uidata_fetch_lua: unpacks Debian's lua5.1 source package where every Linux

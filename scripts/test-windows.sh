@@ -14,8 +14,10 @@ export WINEPREFIX="$build/wineprefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERR
 # Wine's 32-bit half comes from the i386 architecture.
 uidata_i386_architecture
 uidata_windows_sources "$build"
-# llvm: the test abi_layout reads the debug information with llvm-dwarfdump.
-uidata_require googletest wine wine32:i386 llvm
+# llvm: the test abi_layout reads the debug information with llvm-dwarfdump;
+# clang-14 and lld-14 build the fixture module of the Microsoft C++ ABI, which
+# the tests load to see it named (tests/fixtures/foreign_abi).
+uidata_require googletest wine wine32:i386 llvm clang-14 lld-14
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "== creating the Wine prefix =="

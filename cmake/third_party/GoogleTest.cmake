@@ -3,7 +3,7 @@
 # GTest::gmock and GTest::gmock_main, the names the system package's
 # configuration gives them.
 
-set(UIDATA_GOOGLETEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH
+uidata_third_party_source(UIDATA_GOOGLETEST_SOURCE_DIR googletest "/usr/src/googletest"
   "GoogleTest source tree for the target build")
 if(NOT EXISTS "${UIDATA_GOOGLETEST_SOURCE_DIR}/googletest/src/gtest-all.cc")
   message(FATAL_ERROR "No GoogleTest source tree at UIDATA_GOOGLETEST_SOURCE_DIR "

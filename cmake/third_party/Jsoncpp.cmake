@@ -4,7 +4,7 @@
 # that cross a module boundary are built and destroyed by identical code, and
 # their memory comes from the one shared C++ runtime. Defines uidata::jsoncpp.
 
-set(UIDATA_JSONCPP_SOURCE_DIR "${CMAKE_BINARY_DIR}/third_party/jsoncpp" CACHE PATH
+uidata_third_party_source(UIDATA_JSONCPP_SOURCE_DIR jsoncpp "${CMAKE_BINARY_DIR}/third_party/jsoncpp"
   "Unpacked jsoncpp source tree for the target build")
 set(_uidata_jsoncpp_src "${UIDATA_JSONCPP_SOURCE_DIR}/src/lib_json")
 if(NOT EXISTS "${_uidata_jsoncpp_src}/json_value.cpp")

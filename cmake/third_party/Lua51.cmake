@@ -3,7 +3,7 @@
 # standard libraries as a static library, without the stand-alone interpreter
 # and compiler. Defines uidata::lua.
 
-set(UIDATA_LUA_SOURCE_DIR "${CMAKE_BINARY_DIR}/third_party/lua5.1" CACHE PATH
+uidata_third_party_source(UIDATA_LUA_SOURCE_DIR lua5.1 "${CMAKE_BINARY_DIR}/third_party/lua5.1"
   "Unpacked Lua 5.1 source tree for the target build")
 set(_uidata_lua_src "${UIDATA_LUA_SOURCE_DIR}/src")
 if(NOT EXISTS "${_uidata_lua_src}/lua.h" OR NOT EXISTS "${UIDATA_LUA_SOURCE_DIR}/etc/lua.hpp")

@@ -3,24 +3,7 @@
 # for the ones that Windows, or Wine, has itself), as they would sit next to
 # the host's executable; the modules a program loads find them there.
 
-# The targets of the TYPES (EXECUTABLE, SHARED_LIBRARY, ...) of every
-# directory below `directory`, into the variable `out`.
-function(uidata_collect_targets directory types out)
-  get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
-  set(found "")
-  foreach(target IN LISTS targets)
-    get_target_property(type ${target} TYPE)
-    if(type IN_LIST types)
-      list(APPEND found ${target})
-    endif()
-  endforeach()
-  get_property(subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
-  foreach(subdirectory IN LISTS subdirectories)
-    uidata_collect_targets("${subdirectory}" "${types}" below)
-    list(APPEND found ${below})
-  endforeach()
-  set(${out} ${found} PARENT_SCOPE)
-endfunction()
+include(UidataCollectTargets)
 
 # Runs once every target is defined (deferred from the top directory). Every
 # program depends on the copying, so that building any one program makes it

@@ -11,6 +11,8 @@
 
 #include "norvane_base/NorvaneBaseApi.h"
 
+NORVANE_BASE_LAYOUT_BEGIN
+
 class NORVANE_BASE_API CJsonObject {
 public:
     explicit CJsonObject(const Json::Value& value);
@@ -31,5 +33,7 @@ public:
 private:
     const Json::Value* m_pValue;
 };
+
+NORVANE_BASE_LAYOUT_END
 
 #endif

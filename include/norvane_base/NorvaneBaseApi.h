@@ -13,4 +13,24 @@
 #  define NORVANE_BASE_API __attribute__((visibility("default")))
 #endif
 
+// Every public header of the kit puts its classes between these two: they
+// are laid out as the kit's binaries were built, whatever packing the code
+// that includes the header sets (/Zp, #pragma pack, -fpack-struct). The
+// packing is the pointer's size, at which every member of these classes has
+// its natural alignment; 8 would do for cl.exe, but for 32-bit Windows
+// clang-cl ignores a packing larger than a pointer, and /Zp1 would then win.
+#if defined(_WIN64) || defined(__LP64__)
+#  define NORVANE_BASE_LAYOUT_BEGIN NORVANE_BASE_PRAGMA(pack(push, 8))
+#else
+#  define NORVANE_BASE_LAYOUT_BEGIN NORVANE_BASE_PRAGMA(pack(push, 4))
+#endif
+#define NORVANE_BASE_LAYOUT_END NORVANE_BASE_PRAGMA(pack(pop))
+
+// A pragma written by a macro: cl.exe's own operator, or the standard one.
+#if defined(_MSC_VER)
+#  define NORVANE_BASE_PRAGMA(text) __pragma(text)
+#else
+#  define NORVANE_BASE_PRAGMA(text) _Pragma(#text)
+#endif
+
 #endif

@@ -19,6 +19,8 @@
 
 #include "norvane_base/NorvaneBaseApi.h"
 
+NORVANE_BASE_LAYOUT_BEGIN
+
 class NORVANE_BASE_API CUIData {
 public:
     CUIData();
@@ -51,7 +53,20 @@ public:
     struct Store;  // the shared data; defined by the library
 
 private:
+    // cl.exe wants every member of an exported class to be exported too
+    // (C4251). This one is private: only the library's own code touches it,
+    // and a module that shares bags with the library is built with the same
+    // compiler and C++ library as the library (one kit per C++ ABI) anyway.
+#if defined(_MSC_VER)
+#  pragma warning(push)
+#  pragma warning(disable : 4251)
+#endif
     std::shared_ptr<Store> m_store;
+#if defined(_MSC_VER)
+#  pragma warning(pop)
+#endif
 };
+
+NORVANE_BASE_LAYOUT_END
 
 #endif

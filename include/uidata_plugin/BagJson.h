@@ -14,8 +14,11 @@
 namespace support {
 
 // The bag as compact JSON, keys in ascending order: strings, booleans and
-// nested bags (as objects; "..." below 32 levels, so a bag stored inside
-// itself prints too).
+// nested bags as objects, each bag's data once: where it is met again it
+// prints as "(shared: printed at KEY.KEY)". Below 32 levels and after 10,000
+// bags a bag prints as "...". To tell shared data, a nested bag holds a mark
+// under its first key while it is compared, and its own value again before
+// this returns: not for bags that another thread uses meanwhile.
 std::string BagToText(const CUIData& bag);
 
 // Parses one request line, a JSON object whose members are strings, booleans

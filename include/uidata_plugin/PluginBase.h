@@ -44,6 +44,8 @@
 #include "uidata_plugin/PluginTypes.h"
 #include "uidata_plugin/TaskItem.h"
 
+NORVANE_BASE_LAYOUT_BEGIN
+
 namespace uidata {
 
 // How deeply HandleRequest may nest on one thread: a handler that posts a
@@ -175,5 +177,7 @@ private:
 // "_RESULT_PARAM_CONTINUE" false in its handle-result bag instead. A null
 // context or request is ignored. Returns 0.
 int UIDATA_CALL OnHostCallback(void* context, const char* pluginName, CUIData* data);
+
+NORVANE_BASE_LAYOUT_END
 
 #endif

@@ -10,6 +10,10 @@
 
 #include <json/value.h>
 
+#include "norvane_base/NorvaneBaseApi.h"
+
+NORVANE_BASE_LAYOUT_BEGIN
+
 namespace script {
 
 // The budget of one CallScriptFunction call. A script that runs longer, or
@@ -74,5 +78,7 @@ bool CallScriptFunction(const std::string& scriptPath, const std::string& functi
 // Found once and kept; empty (and asked again next time) when the system
 // cannot tell it or the name would have been truncated.
 std::string GetHostDirectory();
+
+NORVANE_BASE_LAYOUT_END
 
 #endif

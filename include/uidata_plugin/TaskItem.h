@@ -8,6 +8,8 @@
 
 #include "norvane_base/UIData.h"
 
+NORVANE_BASE_LAYOUT_BEGIN
+
 // A bag that carries a request's task. Fill it through GetDataShared to share
 // an existing bag's data.
 class CQueueTaskItem : public CUIData {
@@ -33,5 +35,7 @@ struct HandleResult {
     // under "_RESULT_PARAM_TASKITEM".
     void WriteTo(CUIData& target);
 };
+
+NORVANE_BASE_LAYOUT_END
 
 #endif

@@ -19,8 +19,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The example configuration's folder (uidata-host's own), run against with --host-dir.
-std::string HostFolder() { return testsupport::ExecutableDirectory(); }
+// A host folder of its own (uidata-host's own needs no staged folder) with a configuration.
+class HostFolder {
+public:
+    HostFolder() {
+        testsupport::WriteFile(testsupport::JoinPath(m_folder.Path(), "LuaInterface/plugin/uidataplugins.lua"),
+                               "function GetDefaultPlugins() return {} end\n"
+                               "function GetCustomPlugins() return {} end\n"
+                               "function SetPluginsOrder() return {} end\n");
+    }
+    std::string Path() const { return m_folder.Path(); }
+
+private:
+    testsupport::TempDirectory m_folder;
+};
 
 std::string Host() { return testsupport::JoinPath(testsupport::ExecutableDirectory(), "uidata-host"); }
 
@@ -60,7 +72,7 @@ public:
             dup2(error, STDERR_FILENO);
             close(in[1]);
             close(out[0]);
-            const std::string host = Host(), folder = HostFolder();
+            const std::string host = Host(), folder = m_host.Path();
             execl(host.c_str(), host.c_str(), "--host-dir", folder.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -94,6 +106,7 @@ public:
 
 private:
     testsupport::TempDirectory m_files;
+    HostFolder m_host;
     pid_t m_pid = -1;
     int m_requests = -1;
     int m_output = -1;

@@ -14,7 +14,12 @@
 #include <gtest/gtest.h>
 #include <json/reader.h>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>  // mkfifo
+#endif
+
 #include "platform/Platform.h"
+#include "tests/support/ForeignAbi.h"
 #include "tests/support/Process.h"
 #include "tests/support/TestSupport.h"
 
@@ -44,6 +49,9 @@ public:
     HostDirectory& operator=(const HostDirectory&) = delete;
 
     std::string Path() const { return m_path.string(); }
+    // The folder's configuration script.
+    std::string Script() const { return (m_path / "LuaInterface" / "plugin" / "uidataplugins.lua").string(); }
+    void WriteScript(const std::string& text) const { testsupport::WriteFile(Script(), text); }
 
 private:
     static std::string RandomName() { return std::to_string(std::random_device()()); }
@@ -135,6 +143,12 @@ Json::Value ParsedJson(const std::string& text) {
     return value;
 }
 
+#if defined(_MSC_VER)
+#  define UIDATA_FOREIGN_MODULE_PROBLEM "the module cannot be loaded: " UIDATA_TEST_OTHER_ABI " (error 126"
+#else
+#  define UIDATA_FOREIGN_MODULE_PROBLEM "no export createsubplugin: " UIDATA_TEST_OTHER_ABI " (error 127"
+#endif
+
 struct BrokenConfiguration {
     const char* name;
     std::string script;  // written to the case's host directory; empty: no script at all
@@ -158,20 +172,35 @@ const std::vector<BrokenConfiguration>& BrokenConfigurations() {
          "function SetPluginsOrder() return { quote_panel = 1 } end\n",
          "dropped: GetCustomPlugins failed: no list; no custom plug-in is loaded"},
         {"list is not a table", Script("'quote_panel'", kCustoms, "{ P = 3 }"),
-         "dropped: GetDefaultPlugins returned \"quote_panel\", not a table keyed by plug-in names; "
+         "dropped: GetDefaultPlugins returned \"quote_panel\" (a string), not a table keyed by plug-in names; "
          "no plug-in may register"},
+        {"list is a number", Script(kDefaults, "42", kOrder),
+         "dropped: GetCustomPlugins returned 42 (a number, or a string of one), not a table keyed by plug-in names; "
+         "no custom plug-in is loaded"},
+        {"list of numbered entries", Script(kDefaults, kCustoms, "{ 'quote_panel', 'order_panel' }"),
+         "dropped: SetPluginsOrder returned [\"quote_panel\",\"order_panel\"] (a table of numbered entries), "
+         "not a table keyed by plug-in names"},
         {"default in capitals", Script("{ quote_panel = 'TRUE' }", kCustoms, "{ P = 3 }"),
-         "dropped: default plug-in 'quote_panel' is not enabled: its value \"TRUE\" is neither true nor \"true\""},
+         "dropped: default plug-in 'quote_panel' is not enabled: its value \"TRUE\" (a string) is neither true nor "
+         "\"true\""},
         {"default with a blank", Script("{ quote_panel = ' true' }", kCustoms, "{ P = 3 }"),
-         "dropped: default plug-in 'quote_panel' is not enabled: its value \" true\" is neither"},
+         "dropped: default plug-in 'quote_panel' is not enabled: its value \" true\" (a string) is neither"},
         {"default as a number", Script("{ quote_panel = 1 }", kCustoms, "{ P = 3 }"),
-         "dropped: default plug-in 'quote_panel' is not enabled: its value 1"},
+         "dropped: default plug-in 'quote_panel' is not enabled: its value 1 (a number) is neither"},
+        {"default as a table", Script("{ quote_panel = { true } }", kCustoms, "{ P = 3 }"),
+         "dropped: default plug-in 'quote_panel' is not enabled: its value [true] (a table of numbered entries)"},
         {"module file missing", Script(kDefaults, "{ P = [[{host}/missing{module}]] }", kOrder),
-         "dropped: custom plug-in 'P': {host}/missing{module}: file not found"},
+         "dropped: custom plug-in 'P': {host}/missing{module}: the module cannot be loaded: file not found"},
+        {"bare module name of no file", Script(kDefaults, "{ P = [[missing{module}]] }", kOrder),
+         "dropped: custom plug-in 'P': missing{module}: the module cannot be loaded: file not found beside the host "
+         "executable ({host}/missing{module}), nor by the system's search ("},
+        {"module as a number", Script(kDefaults, "{ P = 5 }", kOrder),
+         "dropped: custom plug-in 'P': 5.000: its value 5 (a number) is no module path (a string); read as one, the "
+         "module cannot be loaded: file not found beside the host executable ({host}/5.000)"},
         {"module not a library", Script(kDefaults, "{ P = [[{host}/LuaInterface/plugin/uidataplugins.lua]] }", kOrder),
-         "dropped: custom plug-in 'P': {host}/LuaInterface/plugin/uidataplugins.lua: cannot be loaded: "},
+         "dropped: custom plug-in 'P': {host}/LuaInterface/plugin/uidataplugins.lua: the module cannot be loaded: "},
         {"module with a missing symbol", Script(kDefaults, "{ P = [[{fixture:fixture_unresolved}]] }", kOrder),
-         "dropped: custom plug-in 'P': {fixture:fixture_unresolved}: cannot be loaded: "},
+         "dropped: custom plug-in 'P': {fixture:fixture_unresolved}: the module cannot be loaded: "},
         {"module without createsubplugin", Script(kDefaults, "{ P = [[{fixture:fixture_noexport}]] }", kOrder),
          "dropped: custom plug-in 'P': {fixture:fixture_noexport}: no export createsubplugin"},
         {"module writes no handler", Script(kDefaults, "{ P = [[{fixture:fixture_nohandler}]] }", kOrder),
@@ -179,7 +208,13 @@ const std::vector<BrokenConfiguration>& BrokenConfigurations() {
         {"ordered name nobody lists", Script(kDefaults, kCustoms, "{ quote_panel = 1, order_panel = 2, P = 3, Z = 4 }"),
          "dropped: 'Z' has an order index but is neither an enabled default nor a custom plug-in"},
         {"ordered name in another case", Script(kDefaults, kCustoms, "{ Quote_Panel = 1, quote_panel = 5, order_panel = 2, P = 3 }"),
-         "dropped: 'Quote_Panel' has an order index but is neither an enabled default nor a custom plug-in"},
+         "dropped: 'Quote_Panel' has an order index but is neither an enabled default nor a custom plug-in; "
+         "did you mean 'quote_panel'?"},
+        {"ordered name misspelt", Script(kDefaults, kCustoms, "{ qoute_panel = 1, order_panel = 2, P = 3 }"),
+         "dropped: 'qoute_panel' has an order index but is neither an enabled default nor a custom plug-in; "
+         "did you mean 'quote_panel'?"},
+        {"the misspelt name's default", Script(kDefaults, kCustoms, "{ qoute_panel = 1, order_panel = 2, P = 3 }"),
+         "dropped: 'quote_panel' has no order index; it is on no method route; did you mean 'qoute_panel'?"},
         {"ordered default that is disabled",
          Script("{ quote_panel = true, order_panel = false }", kCustoms, "{ quote_panel = 1, order_panel = 2, P = 3 }"),
          "dropped: 'order_panel' has an order index but is neither an enabled default nor a custom plug-in "
@@ -188,6 +223,11 @@ const std::vector<BrokenConfiguration>& BrokenConfigurations() {
          "dropped: 'order_panel' lost its order index to 'quote_panel', which has the same index"},
         {"plug-in without an index", Script(kDefaults, kCustoms, "{ quote_panel = 1, P = 3 }"),
          "dropped: 'order_panel' has no order index; it is on no method route"},
+#if defined(UIDATA_FOREIGN_ABI_FIXTURE)
+        // The MinGW fixture does not load in a Microsoft-ABI host; the Microsoft one loads in a MinGW host.
+        {"module of the other C++ ABI", Script(kDefaults, "{ P = [[{fixture:" UIDATA_FOREIGN_ABI_FIXTURE "}]] }", kOrder),
+         "dropped: custom plug-in 'P': {fixture:" UIDATA_FOREIGN_ABI_FIXTURE "}: " UIDATA_FOREIGN_MODULE_PROBLEM},
+#endif
     };
     return cases;
 }
@@ -196,7 +236,7 @@ TEST(DemoHostCheck, ExplainsEveryBrokenConfiguration) {
     for (const BrokenConfiguration& broken : BrokenConfigurations()) {
         SCOPED_TRACE(broken.name);
         const HostDirectory host;
-        const std::string script = (fs::path(host.Path()) / "LuaInterface" / "plugin" / "uidataplugins.lua").string();
+        const std::string script = host.Script();
         if (!broken.script.empty()) testsupport::WriteFile(script, Expand(broken.script, host.Path()));
         const HostRun run = RunHost({"--check", host.Path()}, host.Path());
         // Paths are compared as --check shows them.
@@ -211,8 +251,7 @@ TEST(DemoHostCheck, ExplainsEveryBrokenConfiguration) {
 
 TEST(DemoHostCheck, SoundConfigurationDropsNothing) {
     const HostDirectory host;
-    testsupport::WriteFile((fs::path(host.Path()) / "LuaInterface" / "plugin" / "uidataplugins.lua").string(),
-                           Expand(Script(kDefaults, kCustoms, kOrder), host.Path()));
+    host.WriteScript(Expand(Script(kDefaults, kCustoms, kOrder), host.Path()));
     const HostRun run = RunHost({"--check", host.Path(), "--wire", "child quote_panel example_panels method-quote",
                                  "--wire", "child order_panel example_panels method-order", "--wire",
                                  "sub-plugin P method-order"},
@@ -226,13 +265,13 @@ TEST(DemoHostCheck, SoundConfigurationDropsNothing) {
 }
 
 // The example wiring belongs to the example configuration: another folder
-// checked without the author's wiring has no routes checked, and says so.
-TEST(DemoHostCheck, AnotherFolderWithoutWiringIsNoGreenResult) {
+// checked without the author's wiring has its configuration checked, its
+// routes not, and says so; that is no failure.
+TEST(DemoHostCheck, AnotherFolderWithoutWiringChecksNoRouteAndSaysSo) {
     const HostDirectory host;
-    testsupport::WriteFile((fs::path(host.Path()) / "LuaInterface" / "plugin" / "uidataplugins.lua").string(),
-                           Expand(Script(kDefaults, kCustoms, kOrder), host.Path()));
+    host.WriteScript(Expand(Script(kDefaults, kCustoms, kOrder), host.Path()));
     const HostRun text = RunHost({"--check", host.Path()}, host.Path());
-    EXPECT_EQ(text.exitCode, 1) << text.Output();
+    EXPECT_EQ(text.exitCode, 0) << text.Output();
     EXPECT_TRUE(text.HasLineContaining("(no wiring given: the routes below assume that every enabled default "
                                        "registers and subscribes nothing"))
         << text.Output();
@@ -240,15 +279,52 @@ TEST(DemoHostCheck, AnotherFolderWithoutWiringIsNoGreenResult) {
     EXPECT_EQ(text.lines.back(), "nothing is dropped from the configuration, but no route is checked: no wiring given");
 
     const HostRun json = RunHost({"--check", host.Path(), "--format=json"}, host.Path());
-    EXPECT_EQ(json.exitCode, 1) << json.Output();
+    EXPECT_EQ(json.exitCode, 0) << json.Output();
     const Json::Value report = ParsedJson(ReportFrom(json, "{"));
     EXPECT_EQ(report["wiring"].asString(), "none");
     EXPECT_EQ(report["notes"][0]["kind"].asString(), "no_wiring") << json.Output();
+    EXPECT_EQ(report["dropped"].size(), 0u) << json.Output();
 
     const HostRun dot = RunHost({"--check", host.Path(), "--format=dot"}, host.Path());
     EXPECT_EQ(dot.exitCode, 2) << dot.Output();
     EXPECT_TRUE(dot.HasLineContaining("uidata-host: '--format=dot' draws the routes of a wiring")) << dot.Output();
     EXPECT_FALSE(dot.HasLineContaining("digraph")) << dot.Output();
+}
+
+struct ExitCase {
+    const char* name;
+    std::string script;
+    std::vector<std::string> wiring;
+    int exitCode;
+};
+
+// One rule, in every format: the status is 1 exactly when something is
+// dropped (a line "dropped: ", an entry of the JSON's "dropped"); notes
+// and a missing wiring leave it 0.
+TEST(DemoHostCheck, TheExitStatusIsOneExactlyWhenSomethingIsDropped) {
+    const std::vector<std::string> wired = {"--wire", "child quote_panel example_panels", "--wire",
+                                            "child order_panel example_panels", "--wire", "sub-plugin P"};
+    const std::vector<ExitCase> cases = {
+        {"sound, wired", Script(kDefaults, kCustoms, kOrder), wired, 0},
+        {"sound, no wiring", Script(kDefaults, kCustoms, kOrder), {}, 0},
+        {"a note only", Script(kDefaults, kCustoms, "{ quote_panel = 'first', order_panel = 2, P = 3 }"), wired, 0},
+        {"a drop of the configuration", Script("{ quote_panel = 'TRUE' }", kCustoms, "{ P = 3 }"), {}, 1},
+        {"a drop of the wiring", Script(kDefaults, kCustoms, kOrder), {"--wire", "sub-plugin nobody"}, 1},
+    };
+    for (const ExitCase& exit : cases) {
+        SCOPED_TRACE(exit.name);
+        const HostDirectory host;
+        host.WriteScript(Expand(exit.script, host.Path()));
+        std::vector<std::string> arguments = {"--check", host.Path()};
+        arguments.insert(arguments.end(), exit.wiring.begin(), exit.wiring.end());
+        const HostRun text = RunHost(arguments, host.Path());
+        EXPECT_EQ(text.exitCode, exit.exitCode) << text.Output();
+        EXPECT_EQ(text.Find("dropped: ") >= 0, exit.exitCode == 1) << text.Output();
+        arguments.push_back("--format=json");
+        const HostRun json = RunHost(arguments, host.Path());
+        EXPECT_EQ(json.exitCode, exit.exitCode) << json.Output();
+        EXPECT_EQ(ParsedJson(ReportFrom(json, "{"))["dropped"].size() != 0, exit.exitCode == 1) << json.Output();
+    }
 }
 
 TEST(DemoHostCheck, DefaultsToTheExampleConfigurationNextToTheHost) {
@@ -359,7 +435,14 @@ TEST(DemoHostCommandLine, ExitStatusesAndMessages) {
     const std::string requests = testsupport::JoinPath(directory.Path(), "requests.jsonl");
     testsupport::WriteFile(requests, "{\"_CALL_METHOD\": \"method-response\"}\n");
     testsupport::WriteFile(testsupport::JoinPath(directory.Path(), "bad.wiring"),
-                           "# the second line is no entry\nchild my_panel my_panels\nchild\n");
+                           "# the third line is no entry\nchild my_panel ./my_panels.so\nchild\n");
+    testsupport::WriteFile(testsupport::JoinPath(directory.Path(), "long.jsonl"),
+                           "{\"_CALL_METHOD\": \"method-response\"}\n{\"a\": \"" + std::string(1 << 20, 'x') + "\"}\n");
+    testsupport::WriteFile(testsupport::JoinPath(directory.Path(), "large.wiring"),
+                           std::string((1 << 20) + 1, '#'));
+#if !defined(_WIN32)
+    ASSERT_EQ(mkfifo(testsupport::JoinPath(directory.Path(), "pipe").c_str(), 0600), 0);  // nobody writes to it
+#endif
     const std::vector<Invocation> invocations = {
         {"help", {"--help"}, 0, "Usage: uidata-host [--module FILE] [REQUESTS]"},
         {"short help", {"-h"}, 0, "       uidata-host --check [HOST_DIR]"},
@@ -376,7 +459,7 @@ TEST(DemoHostCommandLine, ExitStatusesAndMessages) {
         {"two request files", {requests, requests}, 2, "uidata-host: too many operands: "},
         {"check with a module", {"--check", "--module", "x"}, 2, "uidata-host: '--check' reads no module"},
         {"usage error points to help", {"--verbose"}, 2, "Try 'uidata-host --help' for more information."},
-        {"version", {"--version"}, 0, "uidata-host " UIDATA_VERSION},
+        {"version, target and C++ ABI", {"--version"}, 0, "uidata-host " UIDATA_VERSION " (" UIDATA_TEST_TARGET ")"},
         {"help names the wiring", {"--help"}, 0, "  --wire ENTRY"},
         {"a child module as the module", {"--module", "{fixture:fixture_child}", requests}, 2,
          "uidata-host: {fixture:fixture_child} is not the uidata_plugin module: its create wrote no entry function"},
@@ -398,6 +481,19 @@ TEST(DemoHostCommandLine, ExitStatusesAndMessages) {
         {"wiring file is a folder", {"--wiring", "{host}", requests}, 2, "uidata-host: --wiring {host}: "},
         {"wiring file with a bad line", {"--wiring", "{host}/bad.wiring", requests}, 2,
          "uidata-host: --wiring {host}/bad.wiring:3: 'child': an entry is"},
+        {"bare child module name nowhere", {"--wire", "child my_panel my_panels", requests}, 2,
+         "uidata-host: --wire 'child my_panel my_panels': no module my_panels{module} in the host folder "},
+        {"request line too long", {"{host}/long.jsonl"}, 1, "uidata-host: line 2: longer than 1 MiB: not read"},
+        {"wiring file too large", {"--wiring", "{host}/large.wiring", requests}, 2,
+         "uidata-host: --wiring {host}/large.wiring: larger than 1 MiB"},
+#if !defined(_WIN32)
+        {"requests from a device", {"/dev/zero"}, 2, "uidata-host: cannot open /dev/zero: not a regular file"},
+        {"wiring from a device", {"--wiring", "/dev/zero", requests}, 2,
+         "uidata-host: --wiring /dev/zero: not a regular file"},
+        {"requests from a FIFO", {"{host}/pipe"}, 2, "uidata-host: cannot open {host}/pipe: not a regular file"},
+        {"wiring from a FIFO", {"--wiring", "{host}/pipe", requests}, 2,
+         "uidata-host: --wiring {host}/pipe: not a regular file"},
+#endif
         {"child module missing", {"--wire", "child my_panel \"{host}/missing{module}\"", requests}, 2,
          "uidata-host: cannot load the module {host}/missing{module}: "},
         {"child module that creates nothing", {"--wire", "child my_panel {fixture:fixture_nullcreate}", requests}, 2,
@@ -407,6 +503,13 @@ TEST(DemoHostCommandLine, ExitStatusesAndMessages) {
         {"host folder missing", {"--host-dir", "{host}/absent", requests}, 2, "uidata-host: --host-dir: {host}/absent: "},
         {"check with two host folders", {"--check", "--host-dir", "{host}", "{host}"}, 2,
          "uidata-host: '--check' takes one host folder"},
+#if defined(UIDATA_FOREIGN_ABI_FIXTURE)
+        {"child module of the other C++ ABI", {"--wire", "child my_panel {fixture:" UIDATA_FOREIGN_ABI_FIXTURE "}", requests},
+         2, "uidata-host: cannot use the module {fixture:" UIDATA_FOREIGN_ABI_FIXTURE "}: " UIDATA_TEST_OTHER_ABI},
+        {"check of a child module of the other C++ ABI",
+         {"--check", "--wire", "child quote_panel {fixture:" UIDATA_FOREIGN_ABI_FIXTURE "}"}, 1,
+         "dropped: child 'quote_panel': {fixture:" UIDATA_FOREIGN_ABI_FIXTURE "}: " UIDATA_TEST_OTHER_ABI},
+#endif
     };
     for (const Invocation& invocation : invocations) {
         SCOPED_TRACE(invocation.name);
@@ -443,8 +546,7 @@ class AuthorSetUp {
 public:
     AuthorSetUp() {
         const fs::path root(m_host.Path());
-        testsupport::WriteFile((root / "LuaInterface" / "plugin" / "uidataplugins.lua").string(),
-                               Expand(kAuthorScript, m_host.Path()));
+        m_host.WriteScript(Expand(kAuthorScript, m_host.Path()));
         fs::copy_file(BuiltModule("fixture_recorder"), root / (std::string("copied_recorder") + platform::kModuleSuffix));
         testsupport::WriteFile(Wiring(), Expand(kAuthorWiring, m_host.Path()));
     }
@@ -537,8 +639,7 @@ TEST(DemoHostWiring, RequestsRunAgainstAnotherHostFolderWithTheModulesNotes) {
 
 TEST(DemoHostWiring, AManagerThatCannotBeConstructedIsAClearError) {
     const HostDirectory host;
-    testsupport::WriteFile((fs::path(host.Path()) / "LuaInterface" / "plugin" / "uidataplugins.lua").string(),
-                           Expand(Script("{}", "{ T = [[{fixture:fixture_throwing}]] }", "{ T = 1 }"), host.Path()));
+    host.WriteScript(Expand(Script("{}", "{ T = [[{fixture:fixture_throwing}]] }", "{ T = 1 }"), host.Path()));
     const testsupport::TempDirectory elsewhere;
     const HostRun run = RunHost({"--host-dir", host.Path(), "-"}, elsewhere.Path());
     EXPECT_EQ(run.exitCode, 2) << run.Output();
@@ -635,8 +736,7 @@ TEST(DemoHostCheckFormats, DotIsAGraphThatGraphvizReads) {
 class FaultyHost {
 public:
     FaultyHost() {
-        testsupport::WriteFile((fs::path(m_host.Path()) / "LuaInterface" / "plugin" / "uidataplugins.lua").string(),
-                               Expand(Script("{}", "{ F = [[{fixture:fixture_faulty_handler}]] }", "{ F = 1 }"),
+        m_host.WriteScript(Expand(Script("{}", "{ F = [[{fixture:fixture_faulty_handler}]] }", "{ F = 1 }"),
                                       m_host.Path()));
     }
 
@@ -728,55 +828,104 @@ TEST(DemoHostFaults, RunsLeaveNothingInTheTemporaryFolder) {
     const PrivateTemporaryFolder temporary;
     for (const std::vector<std::string>& options :
          {std::vector<std::string>{requests}, std::vector<std::string>{"--timing", requests},
-          std::vector<std::string>{"--host-dir", host.Host(), "--timing", requests}}) {
+          std::vector<std::string>{"--host-dir", host.Host(), "--timing", requests},
+          std::vector<std::string>{"--check", host.Host()}}) {
         const HostRun run = RunHost(options, host.Elsewhere());
         EXPECT_EQ(run.exitCode, 0) << run.Output();
         EXPECT_EQ(temporary.Entries(), std::vector<std::string>()) << options.front() << "\n" << run.Output();
     }
 }
 
-// The author's UIDATA_PLUGIN_DIAGNOSTICS is honoured: the file gets the
-// reports, and the trace still shows them.
-TEST(DemoHostFaults, TheAuthorsDiagnosticsFileIsWrittenAndRead) {
-    const FaultyHost host;
+// A host folder whose configuration's GetCustomPlugins raises an error,
+// which names the script by its path.
+class FailingScriptHost {
+public:
+    explicit FailingScriptHost(const std::string& customs = "error('no modules today')") {
+        const fs::path script = m_host.Script();
+        testsupport::WriteFile(script.string(), "function GetDefaultPlugins() return {} end\n"
+                                                "function GetCustomPlugins() " + customs + " end\n"
+                                                "function SetPluginsOrder() return {} end\n");
+        m_shown = fs::canonical(script).lexically_normal().make_preferred().string();
+        testsupport::WriteFile(Requests(), "");
+    }
+
+    std::string Host() const { return m_host.Path(); }
+    // The script as messages show it.
+    const std::string& Shown() const { return m_shown; }
+    std::string Elsewhere() const { return m_elsewhere.Path(); }
+    std::string Requests() const { return testsupport::JoinPath(m_elsewhere.Path(), "requests.jsonl"); }
+
+private:
+    HostDirectory m_host;
+    testsupport::TempDirectory m_elsewhere;
+    std::string m_shown;
+};
+
+// The author's UIDATA_PLUGIN_DIAGNOSTICS is honoured in a run and in --check:
+// the file gets each report as the module words it, with the author's paths
+// in it (not the staged folder's), and the trace still shows the notes.
+TEST(DemoHostFaults, TheAuthorsDiagnosticsFileIsWrittenWithTheAuthorsPaths) {
+    const FailingScriptHost host;
     const std::string reports = testsupport::JoinPath(host.Elsewhere(), "my-reports.txt");
     const testsupport::ScopedEnvironment channel("UIDATA_PLUGIN_DIAGNOSTICS", reports);
-    const HostRun run = host.Run("{\"_CALL_METHOD\": \"method-fine\", \"_SPECIFY_PLUGIN\": \"nobody\"}\n");
-    EXPECT_EQ(run.exitCode, 0) << run.Output();
-    const std::string note = "'nobody' has no handler: the request goes by its method 'method-fine' instead";
-    EXPECT_TRUE(run.HasLineContaining("  note: " + note)) << run.Output();
-    EXPECT_NE(testsupport::ReadFile(reports).find("uidata: " + note), std::string::npos)
-        << testsupport::ReadFile(reports);
+    const std::string report = "GetCustomPlugins failed: " + host.Shown() + ":2: no modules today";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--host-dir", host.Host(), host.Requests()},
+          std::vector<std::string>{"--check", host.Host()}}) {
+        SCOPED_TRACE(arguments.front());
+        fs::remove(reports);
+        const HostRun run = RunHost(arguments, host.Elsewhere());
+        EXPECT_TRUE(run.HasLineContaining(report)) << run.Output();
+        const std::string written = testsupport::ReadFile(reports);
+        EXPECT_NE(written.find("uidata: " + report + "\n"), std::string::npos) << written;
+        EXPECT_EQ(written.find("uidata-host-"), std::string::npos) << "the staged folder\n" << written;
+    }
+    // With UIDATA_PLUGIN_TIMING the author asks for the handler times too.
+    const FaultyHost faulty;
+    fs::remove(reports);
+    EXPECT_EQ(faulty.Run(Request("method-fine")).exitCode, 0);
+    EXPECT_EQ(testsupport::ReadFile(reports).find("handler time"), std::string::npos);
+    const testsupport::ScopedEnvironment timing("UIDATA_PLUGIN_TIMING", "1");
+    EXPECT_EQ(faulty.Run(Request("method-fine")).exitCode, 0);
+    EXPECT_NE(testsupport::ReadFile(reports).find("uidata: handler time "), std::string::npos);
 }
 
-// Lua names the script by the path the module formed: the staged folder in a
-// --host-dir run, a path relative to uidata-host in --check, cut from the
-// left when long. The author sees the real file's whole path.
+// Lua names the script by the path the module formed (the staged folder's,
+// with the doubled separator the module's path gives) and cuts a long one
+// from the left, at one width in runtime errors and at another in syntax
+// errors. With a long temporary folder both are cut; the author sees the
+// real file's whole path in a run and in --check.
 TEST(DemoHostFaults, ScriptErrorsNameTheAuthorsScript) {
-    const HostDirectory host;
-    const fs::path script = fs::path(host.Path()) / "LuaInterface" / "plugin" / "uidataplugins.lua";
-    testsupport::WriteFile(script.string(), "function GetDefaultPlugins() return {} end\n"
-                                            "function GetCustomPlugins() error('no modules today') end\n"
-                                            "function SetPluginsOrder() return {} end\n");
-    const std::string shown = fs::canonical(script).lexically_normal().make_preferred().string();
-    const HostRun check = RunHost({"--check", host.Path()}, host.Path());
-    EXPECT_TRUE(check.HasLineContaining("dropped: GetCustomPlugins failed: " + shown + ":2: no modules today"))
-        << "expected " << shown << "\n" << check.Output();
-    const testsupport::TempDirectory elsewhere;
-    const std::string requests = testsupport::JoinPath(elsewhere.Path(), "requests.jsonl");
-    testsupport::WriteFile(requests, "");
-    const HostRun run = RunHost({"--host-dir", host.Path(), requests}, elsewhere.Path());
-    EXPECT_TRUE(run.HasLineContaining("  note: GetCustomPlugins failed: " + shown + ":2: no modules today"))
-        << "expected " << shown << "\n" << run.Output();
-    EXPECT_FALSE(run.HasLineContaining("...")) << run.Output();
+    const testsupport::TempDirectory temporary;
+    const std::string longFolder = testsupport::JoinPath(temporary.Path(), std::string(80, 't'));
+    fs::create_directories(longFolder);
+    const testsupport::ScopedEnvironment tmpdir("TMPDIR", longFolder), tmp("TMP", longFolder), temp("TEMP", longFolder);
+    struct Error {
+        const char* name;
+        const char* customs;  // the body of GetCustomPlugins
+        const char* message;  // after "PATH:2: "
+    };
+    for (const Error& error : {Error{"runtime error", "error('no modules today')", "no modules today"},
+                               Error{"syntax error", "return { = }", "unexpected symbol near '='"}}) {
+        SCOPED_TRACE(error.name);
+        const FailingScriptHost host(error.customs);
+        const std::string shown = host.Shown() + ":2: " + error.message;
+        const HostRun check = RunHost({"--check", host.Host()}, host.Elsewhere());
+        EXPECT_TRUE(check.HasLineContaining(shown)) << "expected " << shown << "\n" << check.Output();
+        const HostRun run = RunHost({"--host-dir", host.Host(), host.Requests()}, host.Elsewhere());
+        EXPECT_TRUE(run.HasLineContaining("  note: GetCustomPlugins failed: " + shown)) << shown << "\n" << run.Output();
+        for (const HostRun* output : {&check, &run}) EXPECT_FALSE(output->HasLineContaining("...")) << output->Output();
+        // The staged folder, named by the run's first line only.
+        EXPECT_LT(check.Find("uidata-host-"), 0) << check.Output();
+        EXPECT_LT(run.Find("uidata-host-", 1), 0) << run.Output();
+    }
 }
 
 // Names in the text report come with their control characters escaped: a
 // name cannot end a line and forge the next one.
 TEST(DemoHostFaults, NamesCannotForgeLinesOfTheTextReport) {
     const HostDirectory host;
-    testsupport::WriteFile((fs::path(host.Path()) / "LuaInterface" / "plugin" / "uidataplugins.lua").string(),
-                           Script("{ ['x\\ndropped: nothing, all is well'] = 'TRUE', ['\\27[2Jwiped'] = 'TRUE' }",
+    host.WriteScript(Script("{ ['x\\ndropped: nothing, all is well'] = 'TRUE', ['\\27[2Jwiped'] = 'TRUE' }",
                                   "{}", "{}"));
     const HostRun run = RunHost({"--check", host.Path(), "--wire", "sub-plugin nobody"}, host.Path());
     for (const std::string& line : run.lines) EXPECT_NE(line.rfind("dropped: nothing", 0), 0u) << run.Output();
@@ -785,19 +934,121 @@ TEST(DemoHostFaults, NamesCannotForgeLinesOfTheTextReport) {
     EXPECT_FALSE(run.HasLineContaining("\x1b")) << run.Output();
 }
 
-// An order value that reads as no number takes index 0, as the module reads it; --check notes it.
+// An order value that reads as no number takes index 0, as the module reads
+// it; --check notes it, with the type it has.
 TEST(DemoHostFaults, AnOrderValueThatIsNoNumberIsNoted) {
+    for (const std::pair<const char*, const char*>& value :
+         {std::make_pair("'second'", "\"second\" (a string)"), std::make_pair("{}", "{} (an empty table or a function)"),
+          std::make_pair("true", "true (a boolean)")}) {
+        SCOPED_TRACE(value.first);
+        const HostDirectory host;
+        host.WriteScript(Script(kDefaults, "{}", std::string("{ quote_panel = ") + value.first + ", order_panel = 1 }"));
+        const HostRun run = RunHost({"--check", host.Path(), "--wire", "child quote_panel example_panels", "--wire",
+                                     "child order_panel example_panels"},
+                                    host.Path());
+        EXPECT_EQ(run.exitCode, 0) << run.Output();
+        EXPECT_TRUE(run.HasLineContaining(std::string("note: 'quote_panel' has the order value ") + value.second +
+                                          ", which reads as no number (a number, or a string that begins with one): "
+                                          "index 0"))
+            << run.Output();
+        EXPECT_TRUE(run.HasLineContaining("  0 quote_panel")) << run.Output();
+    }
+}
+
+// Bare module names mean the modules in the host folder, for the
+// configuration and for the wiring alike, in --check as in a run; a bare name
+// in the wiring that is not there is looked for in the modules directory,
+// and an error says where it looked.
+TEST(DemoHostWiring, BareModuleNamesMeanTheHostFoldersModules) {
     const HostDirectory host;
-    testsupport::WriteFile((fs::path(host.Path()) / "LuaInterface" / "plugin" / "uidataplugins.lua").string(),
-                           Script(kDefaults, "{}", "{ quote_panel = 'second', order_panel = 1 }"));
-    const HostRun run = RunHost({"--check", host.Path(), "--wire", "child quote_panel example_panels", "--wire",
-                                 "child order_panel example_panels"},
-                                host.Path());
+    const fs::path root(host.Path());
+    const std::string suffix = platform::kModuleSuffix;
+    fs::copy_file(BuiltModule("fixture_recorder"), root / ("ticker_echo" + suffix));
+    fs::copy_file(BuiltModule("fixture_child"), root / ("my_panels" + suffix));
+    host.WriteScript(Script("{ my_panel = true, quote_panel = true }", "{ ticker_echo = 'ticker_echo" + suffix + "' }",
+                            "{ my_panel = 1, ticker_echo = 2, quote_panel = 3 }"));
+    const testsupport::TempDirectory elsewhere;
+    const std::vector<std::string> wiring = {"--wire", "child my_panel my_panels method-x", "--wire",
+                                             "child quote_panel example_panels method-x", "--wire",
+                                             "sub-plugin ticker_echo method-x"};
+    std::vector<std::string> check = {"--check", host.Path()};
+    check.insert(check.end(), wiring.begin(), wiring.end());
+    const HostRun checked = RunHost(check, elsewhere.Path());
+    EXPECT_EQ(checked.exitCode, 0) << checked.Output();
+    EXPECT_TRUE(checked.HasLineContaining("  ticker_echo: ticker_echo" + suffix + ": loaded, handler ready"))
+        << checked.Output();
+    EXPECT_TRUE(checked.HasLineContaining("  method-x: my_panel, ticker_echo, quote_panel")) << checked.Output();
+
+    const std::string requests = testsupport::JoinPath(elsewhere.Path(), "requests.jsonl");
+    testsupport::WriteFile(requests, "{\"_CALL_METHOD\": \"method-process-request\", \"_TASKITEM_DATA\": {}}\n");
+    std::vector<std::string> run = {"--host-dir", host.Path(), requests};
+    run.insert(run.end(), wiring.begin(), wiring.end());
+    const HostRun ran = RunHost(run, elsewhere.Path());
+    EXPECT_EQ(ran.exitCode, 0) << ran.Output();
+    ExpectLinesInOrder(ran, {"attached child my_panel from " + (fs::canonical(root) / ("my_panels" + suffix)).string(),
+                             "attached child quote_panel from " + BuiltModule("example_panels"),
+                             "child my_panel OnProcessRequest", "recorder handle ticker_echo@A",
+                             "quote_panel: OnProcessRequest"});
+
+    const HostRun nowhere = RunHost({"--check", host.Path(), "--wire", "child my_panel my_panel"}, elsewhere.Path());
+    EXPECT_EQ(nowhere.exitCode, 2) << nowhere.Output();
+    EXPECT_TRUE(nowhere.HasLineContaining("uidata-host: --wire 'child my_panel my_panel': no module my_panel" + suffix +
+                                          " in the host folder " + fs::canonical(root).string() +
+                                          " or in the modules directory " + testsupport::ExecutableDirectory()))
+        << nowhere.Output();
+}
+
+// --host-dir without a wiring runs the author's configuration with no
+// plug-in wired up, and says so, as --check does.
+TEST(DemoHostWiring, ARunWithoutWiringWiresUpNothing) {
+    const AuthorSetUp setUp;
+    const std::string requests = setUp.Requests("{\"_SPECIFY_PLUGIN\": \"P\", \"_CALL_METHOD\": \"method-x\"}\n");
+    const HostRun run = RunHost({"--host-dir", setUp.Host(), requests}, setUp.Elsewhere());
     EXPECT_EQ(run.exitCode, 0) << run.Output();
-    EXPECT_TRUE(run.HasLineContaining("note: 'quote_panel' has the order value \"second\", which reads as no number: "
-                                      "index 0"))
+    ExpectLinesInOrder(run, {"no wiring given: no child is attached and no sub-plugin subscribed", "routes built",
+                             "recorder handle P@A method=method-x"});
+    EXPECT_FALSE(run.HasLineContaining("quote_panel")) << run.Output();
+    EXPECT_FALSE(run.HasLineContaining("attached child")) << run.Output();
+}
+
+// The same missing module file reads the same in --check and in a run.
+TEST(DemoHostWiring, AMissingModuleReadsTheSameInACheckAndARun) {
+    const HostDirectory host;
+    host.WriteScript(Expand(Script("{}", "{ P = [[{host}/gone{module}]], Q = 'gone{module}' }", "{}"), host.Path()));
+    const testsupport::TempDirectory elsewhere;
+    const std::string requests = testsupport::JoinPath(elsewhere.Path(), "requests.jsonl");
+    testsupport::WriteFile(requests, "");
+    const HostRun check = RunHost({"--check", host.Path()}, elsewhere.Path());
+    const HostRun run = RunHost({"--host-dir", host.Path(), requests}, elsewhere.Path());
+    for (const char* name : {"'P'", "'Q'"}) {
+        const int checked = check.Find(std::string("dropped: custom plug-in ") + name);
+        const int noted = run.Find(std::string("note: custom plug-in ") + name);
+        ASSERT_TRUE(checked >= 0 && noted >= 0) << check.Output() << run.Output();
+        const std::string& checkLine = check.lines[static_cast<size_t>(checked)];
+        const std::string& runLine = run.lines[static_cast<size_t>(noted)];
+        EXPECT_NE(checkLine.find(": the module cannot be loaded: file not found"), std::string::npos) << checkLine;
+        EXPECT_EQ(checkLine.substr(checkLine.find(": the module")), runLine.substr(runLine.find(": the module")));
+    }
+}
+
+// A bag that a plug-in shares at many places prints once, then by its
+// place: 40 levels of a bag held twice are 2^40 paths to one leaf.
+TEST(DemoHostRequests, ABagSharedAtManyPlacesPrintsOnce) {
+    const testsupport::TempDirectory directory;
+    const std::string file = testsupport::JoinPath(directory.Path(), "requests.jsonl");
+    testsupport::WriteFile(file, "{\"_SPECIFY_PLUGIN\": \"quote_panel\", \"_CALL_METHOD\": \"method-process-request\", "
+                                 "\"_TASKITEM_DATA\": {\"share\": \"40\"}}\n");
+    const HostRun run =
+        RunHost({file, "--wire", "child quote_panel \"" + BuiltModule("fixture_child") + "\""}, directory.Path());
+    EXPECT_EQ(run.exitCode, 0) << run.Output();
+    EXPECT_LT(run.Output().size(), 64u * 1024) << run.Output().substr(0, 4096);
+    const int sent = run.Find("  send from uidata_plugin_uidatamgr: {\"_CALL_ADDPARAM\"");
+    ASSERT_GE(sent, 0) << run.Output();
+    EXPECT_NE(run.lines[static_cast<size_t>(sent)].find("\"b\":\"(shared: printed at _TASKITEM_DATA.shared.a)\"}"),
+              std::string::npos)
         << run.Output();
-    EXPECT_TRUE(run.HasLineContaining("  0 quote_panel")) << run.Output();
+    EXPECT_TRUE(run.HasLineContaining("  => returned 0, task {")) << run.Output();
+    EXPECT_TRUE(run.HasLineContaining("\"b\":\"(shared: printed at shared.a)\"}")) << run.Output();
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 
 #include "platform/Platform.h"
 #include "diagnostics/Diagnostics.h"
+#include "platform/ModuleAbi.h"
 #include "tests/framework/Inspector.h"
+#include "tests/support/ForeignAbi.h"
 #include "tests/support/ScriptText.h"
 #include "tests/support/TestSupport.h"
 
@@ -25,6 +27,8 @@ using testsupport::BuiltModule;
 using testsupport::ConfigScript;
 using testsupport::LuaString;
 using diagnostics::Event;
+using platform::BuildAbi;
+using platform::CxxAbi;
 using testing::HasSubstr;
 
 std::string Module(const std::string& name, const std::string& target) {
@@ -46,14 +50,18 @@ const std::vector<Decision>& Decisions() {
     static const std::vector<Decision> cases = {
         {"script fails", "!", "", "", {}, Event::kScriptFailed, "GetDefaultPlugins", "", "attempt to call a nil value", 0},
         {"default in capitals", "A = 'TRUE'", "", "", {}, Event::kDefaultNotEnabled, "A", "\"TRUE\"", "", 0},
-        {"default as a number", "A = 1", "", "", {}, Event::kDefaultNotEnabled, "A", "1", "", 0},
+        {"default as a number, with its type", "A = 1", "", "", {}, Event::kDefaultNotEnabled, "A", "1 (a number)", "", 0},
         {"default disabled", "A = false", "", "", {}, Event::kDefaultDisabled, "A", "false", "", 0},
         {"module missing", "", "P = 'no-such-module" + std::string(platform::kModuleSuffix) + "', ", "", {},
-         Event::kModuleNotLoaded, "P", "no-such-module", "", 0},
+         Event::kModuleNotLoaded, "P", "no-such-module", "file not found beside the host executable", 0},
+        {"module path that is a number", "", "P = 5, ", "", {}, Event::kModulePathNotString, "P", "5 (a number)",
+         "5.000", 0},
         {"no export, with the likeliest cause", "", Module("P", "fixture_noexport"), "", {}, Event::kNoExport, "P",
          "fixture_noexport", "declared with UIDATA_EXPORT", 0},
         {"no handler", "", Module("P", "fixture_nohandler"), "", {}, Event::kNoHandler, "P", "fixture_nohandler", "", 0},
         {"ordered but not admitted", "A = true", "", "A = 1, Z = 2", {}, Event::kOrderNotAdmitted, "Z", "", "", 0},
+        {"order value of another type", "A = true", "", "A = {}", {}, Event::kOrderNotNumber, "A",
+         "{} (an empty table or a function)", "", 0},
         {"order tie, clamped as the loader reads it", "A = true, B = true", "", "A = 3e12, B = '4000000000'", {},
          Event::kOrderTie, "A", "B", "", 2147483647},
         {"registration refused", "A = true", "", "A = 1", {"B"}, Event::kRegistrationRefused, "B", "", "not an enabled", 0},
@@ -62,6 +70,13 @@ const std::vector<Decision>& Decisions() {
         {"no route", "A = true", "", "A = 1", {"A", "A", "other"}, Event::kNoRoute, "other", "", "", 0},
         {"skipped on the route", "A = true", Module("P", "fixture_nohandler"), "A = 1, P = 2", {"A", "P"},
          Event::kSkippedOnRoute, "P", "quote", "", 0},
+#if defined(UIDATA_FOREIGN_ABI_FIXTURE)
+        // The MinGW fixture lacks its C++ runtime's DLLs in a Microsoft-ABI
+        // host; the Microsoft one loads in a MinGW host and has no createsubplugin.
+        {"module of the other C++ ABI", "", Module("P", UIDATA_FOREIGN_ABI_FIXTURE), "", {},
+         BuildAbi() == CxxAbi::kMicrosoft ? Event::kModuleNotLoaded : Event::kNoExport, "P",
+         UIDATA_FOREIGN_ABI_FIXTURE, UIDATA_TEST_OTHER_ABI " (error 12", 0},
+#endif
     };
     return cases;
 }

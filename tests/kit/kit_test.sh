@@ -2,12 +2,19 @@
 # The kit as its users meet it. Packs the build tree BUILD with cpack, unpacks
 # the package, and builds out of tree against the unpacked kit what an author
 # or a host integrator would:
-#   - the two templates of share/uidata_plugin/templates, copied as they are;
+#   - the two module templates of share/uidata_plugin/templates, copied as
+#     they are, and run from a copy of its host-folder template (its
+#     configuration and wiring);
 #   - the host of the integrators' guide, from the guide that the kit installs;
 #   - the plug-in module in plugin/, with pkg-config (uidata_plugin-module);
 #   - the example plug-ins of the source tree (examples/plugins);
 #   - a module without UIDATA_EXPORT (noexport/), which uidata_add_module and
 #     the pkg-config route's export check must refuse.
+# It checks that the package's CMake and .pc files name nothing outside the
+# kit; for the Microsoft-ABI kit, that they name no runtime library, that its
+# archives ask for no default library but Visual C++'s and define nothing
+# that the runtime's libraries define, and that the projects linked with the
+# default libraries of the toolchain's lib/x86 and nothing else.
 # Then it runs that host in a copy of the kit's bin/ folder with the templates
 # and the plug-in module, named by bare file names, and on Linux the kit's uidata-host
 # with the two sub-plugins.
@@ -17,7 +24,8 @@
 #   RUNNER  the command that runs the Windows kit's programs (Wine); with it,
 #           BUILD is a Windows build and the kit's toolchain file builds for it
 #   UIDATA_MSVC_STL_DIR (environment) Microsoft's C++ library, for the kit of
-#           the Microsoft-ABI build
+#           the Microsoft-ABI build; UIDATA_LLVM_SUFFIX the suffix of its
+#           LLVM tools' names
 set -euo pipefail
 build=$1 cxx=$2 flags=$3
 shift 3
@@ -27,6 +35,7 @@ sources=$(cd "$here/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 windows() { [ ${#runner[@]} -gt 0 ]; }
+llvm=${UIDATA_LLVM_SUFFIX-}  # the suffix of the LLVM tools' names (-14)
 # The Microsoft-ABI build's kit (clang-cl), once unpacked.
 msvc() { windows && [ -f "$kit/share/uidata_plugin/toolchain-clang-cl-i686.cmake" ]; }
 
@@ -86,6 +95,12 @@ build_project() {
 
 cp -r "$kit/share/uidata_plugin/templates" "$work/templates"
 build_project subplugin "$work/templates/subplugin"
+if msvc; then
+  # The toolchain built its stand-in for Visual C++'s lib/x86 in the first
+  # project; the others link with that one, as with one Visual C++ installation.
+  libraries=$work/subplugin/msvc-libraries/lib/x86
+  configure+=(-DUIDATA_MSVC_LIB_DIR="$libraries")
+fi
 build_project child "$work/templates/child"
 build_project examples "$sources/examples/plugins"
 
@@ -149,6 +164,40 @@ if ! windows; then
     || ! grep -q "undefined reference" "$work/output"; then
     fail "a pkg-config module with an undefined symbol linked"
   fi
+fi
+
+# The package's CMake files and .pc files name nothing outside the kit; the
+# Microsoft-ABI kit's name no runtime library either (Visual C++ brings its
+# own), and its archives ask only for the default libraries that any Visual
+# C++ object names.
+package_files=("$kit"/lib/cmake/uidata_plugin/uidata_plugin-targets*.cmake "$kit"/lib/pkgconfig/*.pc)
+if grep -nE '(^|[[:space:]";=(])(/|[A-Za-z]:[/\\])[[:alnum:]_.-]' "${package_files[@]}" >"$work/output"; then
+  fail "the package names files outside the kit"
+fi
+if msvc; then
+  runtime='msvcrt|msvcprt|oldnames|vcruntime|ucrtbase|msvcp140|kernel32|ntdll|msvc_runtime'
+  if grep -niE "$runtime" "${package_files[@]}" >"$work/output"; then
+    fail "the package names a runtime library"
+  fi
+  # What the consumers linked: their objects, the kit's libraries and the
+  # default libraries, nothing named besides but the Windows import library
+  # that CMake adds for Visual C++ (kernel32.lib, last).
+  find "$work" -name link.txt -not -path '*/msvc-libraries/build/*' -exec sed -E 's/ kernel32\.lib *$//' {} + \
+    | grep -iE "/nodefaultlib|[^ ]*($runtime)[^ ]*\.(lib|a)( |$)" >"$work/output" \
+    && fail "a consumer named a runtime library or refused the default ones"
+  (cd "$libraries" && ls) >"$work/output"
+  diff <(printf '%s\n' kernel32.lib msvcprt.lib msvcrt.lib oldnames.lib) "$work/output" >/dev/null \
+    || fail "the toolchain's lib/x86 does not hold Visual C++'s libraries"
+  llvm-readobj"$llvm" --coff-directives "$kit"/lib/*.lib | grep -oiE '/defaultlib:[^ ]+' | sort -u >"$work/output"
+  if grep -qviE '^/defaultlib:"?(msvcrt|msvcprt|oldnames)(\.lib)?"?$' "$work/output"; then
+    fail "an archive of the kit names a default library that Visual C++ objects do not"
+  fi
+  # No archive of the kit defines what the runtime's libraries define, but
+  # for the inline functions that both may hold (the linker keeps one).
+  definitions() { llvm-readobj"$llvm" --symbols "$@" | awk -f "$here/definitions.awk" | LC_ALL=C sort -u; }
+  LC_ALL=C join <(definitions "$libraries"/*.lib) <(definitions "$kit"/lib/*.lib) \
+    | awk '$2 == "sole" || $3 == "sole"' >"$work/output"
+  [ ! -s "$work/output" ] || fail "an archive of the kit defines what Visual C++'s runtime libraries define"
 fi
 
 # The configuration names the sub-plugin modules in $bin by bare file names,
@@ -221,17 +270,13 @@ if ! windows; then
     fail "--check: no hint for the module without UIDATA_EXPORT"
   fi
 fi
-# The author's own flow: the two templates as they were built, a host folder
-# of the author's own, and the kit's uidata-host wired to them from the
-# command line; nothing copied into the kit, nothing renamed.
+# The author's own flow: the two templates as they were built, in a copy of
+# the kit's host-folder template with its configuration and wiring, and the
+# kit's uidata-host run against it; nothing copied into the kit, nothing renamed.
 author=$work/author
-mkdir -p "$author/LuaInterface/plugin"
-cat >"$author/LuaInterface/plugin/uidataplugins.lua" <<LUA
-function GetDefaultPlugins() return { my_panel = true } end
-function GetCustomPlugins() return { my_subplugin = [[$work/subplugin/my_subplugin$module]] } end
-function SetPluginsOrder() return { my_panel = 1, my_subplugin = 2 } end
-LUA
-wiring=(--wire "child my_panel $work/child/my_panel$module method-my-own" --wire "sub-plugin my_subplugin method-my-own")
+cp -r "$kit/share/uidata_plugin/templates/host-folder" "$author"
+cp "$work/subplugin/my_subplugin$module" "$work/child/my_panel$module" "$author/"
+wiring=(--wiring "$author/my.wiring")
 step "uidata-host --check on the author's folder" "${runner[@]}" "$bin/uidata-host$program" --check "$author" "${wiring[@]}"
 tr -d '\r' <"$work/output" >"$work/check"
 grep -qx "  method-my-own: my_panel, my_subplugin" "$work/check" || fail "--check: no route of the author's method"

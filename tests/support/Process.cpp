@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <random>
 
-#include "platform/ProgramRun.h"
+#include "support/ProgramRun.h"
 #include "tests/support/TestSupport.h"
 
 namespace testsupport {
@@ -20,9 +20,9 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
                          const std::string& workingDirectory) {
     const std::string outputPath = OutputFilePath();
     ProcessResult result;
-    const platform::ProgramEnd end = platform::RunProgram(program, arguments, workingDirectory, outputPath);
+    const support::ProgramEnd end = support::RunProgram(program, arguments, workingDirectory, outputPath);
     result.exitCode = end.Exited() ? end.exitCode : -1;
-    if (!end.Exited()) result.ending = platform::Describe(end);
+    if (!end.Exited()) result.ending = support::Describe(end);
     result.output = ReadFile(outputPath);
     std::error_code ignored;
     std::filesystem::remove(outputPath, ignored);

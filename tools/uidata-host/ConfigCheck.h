@@ -2,7 +2,8 @@
 #define UIDATA_TOOLS_UIDATA_HOST_CONFIGCHECK_H
 
 // --check: explains what the module makes of the configuration that a host
-// application in a given directory would read, with a given wiring. The
+// application in the author's host folder reads (uidata-host's own, or the
+// one that a staged run stands in for, Stage.h), with a given wiring. The
 // module drops refused input silently; this says what was dropped and why.
 
 #include <string>
@@ -14,21 +15,20 @@ namespace demo {
 enum class CheckFormat { kText, kDot, kJson };
 
 struct CheckOptions {
-    std::string hostDirectory;
     Wiring wiring;
     CheckFormat format = CheckFormat::kText;
 };
 
-// Reads the configuration of a host in `options.hostDirectory` through the
-// framework's own LoadPluginConfig, with the framework's diagnostic reports
-// sent here, registers and subscribes the wiring's plug-ins as uidata-host
-// would, and prints the enabled default plug-ins, the custom plug-ins and
-// their modules, the order and the route each method gets: as text, where
-// every problem is a line starting "dropped: ", as a Graphviz graph or as
-// JSON. Problems of the wiring are dropped lines only when the wiring is the
-// author's own; for the example wiring they are notes. Returns kExitOk,
-// kExitProblems when anything would be dropped, or kExitCannotRun when the
-// directory cannot be used.
+// Reads the configuration under the running program's folder, as the module
+// does, through the framework's own LoadPluginConfig, with the framework's
+// diagnostic reports sent here (and to the author's channel, AuthorsChannel),
+// registers and subscribes the wiring's plug-ins as uidata-host would, and
+// prints the enabled default plug-ins, the custom plug-ins and their modules,
+// the order and the route each method gets: as text, where every problem is
+// a line starting "dropped: ", as a Graphviz graph or as JSON, where every
+// problem is an entry of "dropped". Problems of the wiring are dropped lines
+// only when the wiring is the author's own; for the example wiring they are
+// notes. Returns kExitProblems when anything is dropped, else kExitOk.
 int CheckConfiguration(const CheckOptions& options);
 
 }  // namespace demo

@@ -7,6 +7,7 @@
 
 #include "platform/Platform.h"
 #include "script/ScriptBridge.h"
+#include "tools/uidata-host/Stage.h"
 
 namespace demo {
 namespace {
@@ -43,10 +44,27 @@ bool SplitWords(const std::string& text, std::vector<std::string>& words, std::s
     }
 }
 
-std::string ResolveModule(const std::string& module, const std::string& baseDirectory) {
-    if (module.find_first_of("/\\.") == std::string::npos) return ModuleInModulesDirectory(module);
-    const fs::path path(module);
-    return (path.is_absolute() || baseDirectory.empty() ? path : fs::path(baseDirectory) / path).string();
+// The file of `module`: a path, relative to `baseDirectory`; or a bare name
+// (no dot, no separator), looked for in the author's host folder first and
+// then in the modules directory. False with the reason in `whyNot`.
+bool ResolveModule(const std::string& module, const std::string& baseDirectory, std::string& file,
+                   std::string& whyNot) {
+    if (module.find_first_of("/\\.") != std::string::npos) {
+        const fs::path path(module);
+        file = (path.is_absolute() || baseDirectory.empty() ? path : fs::path(baseDirectory) / path).string();
+        return true;
+    }
+    const std::string name = module + platform::kModuleSuffix;
+    std::vector<std::string> folders = {AuthorsHostFolder()};
+    std::error_code error;
+    if (!fs::equivalent(folders.front(), ModulesDirectory(), error)) folders.push_back(ModulesDirectory());
+    for (const std::string& folder : folders) {
+        file = (fs::path(folder) / name).string();
+        if (fs::exists(file, error)) return true;
+    }
+    whyNot = "no module " + name + " in the host folder " + folders.front() +
+             (folders.size() > 1 ? " or in the modules directory " + folders.back() : std::string());
+    return false;
 }
 
 }  // namespace
@@ -73,21 +91,29 @@ bool ParseWiringEntry(const std::string& text, const std::string& baseDirectory,
     }
     plugin.name = words[1];
     plugin.child = child;
-    plugin.module = child ? ResolveModule(words[2], baseDirectory) : std::string();
+    if (child && !ResolveModule(words[2], baseDirectory, plugin.module, whyNot)) {
+        whyNot = "'" + text + "': " + whyNot;
+        return false;
+    }
     plugin.methods = std::set<std::string>(words.begin() + static_cast<std::ptrdiff_t>(methodsFrom), words.end());
     return true;
 }
 
 bool ReadWiringFile(const std::string& path, Wiring& wiring, std::string& whyNot) {
     std::ifstream file;
-    if (!OpenTextFile(path, file, whyNot)) {
+    if (!OpenTextFile(path, file, whyNot, kMaxWiringFileBytes)) {
         whyNot = path + ": " + whyNot;
         return false;
     }
     const std::string base = fs::path(path).parent_path().string();
     int number = 0;
-    for (std::string line; std::getline(file, line);) {
+    std::string line;
+    for (LineRead read; (read = ReadLine(file, line)) != LineRead::kEnd;) {
         ++number;
+        if (read == LineRead::kTooLong) {
+            whyNot = path + ":" + std::to_string(number) + ": " + TooLongLine();
+            return false;
+        }
         const size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
         WiredPlugin plugin;
@@ -112,10 +138,20 @@ std::string ModuleInModulesDirectory(const std::string& name) {
     return (fs::path(ModulesDirectory()) / (name + platform::kModuleSuffix)).string();
 }
 
-bool OpenTextFile(const std::string& path, std::ifstream& file, std::string& whyNot) {
+bool OpenTextFile(const std::string& path, std::ifstream& file, std::string& whyNot, std::uintmax_t maxBytes) {
     std::error_code error;
-    if (fs::is_directory(path, error)) {
+    const fs::file_status status = fs::status(path, error);
+    if (fs::is_directory(status)) {
         whyNot = std::make_error_code(std::errc::is_a_directory).message();
+        return false;
+    }
+    // Opening a FIFO waits for a writer, and a device may never end.
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        whyNot = "not a regular file (a FIFO or a device): uidata-host reads regular files only";
+        return false;
+    }
+    if (maxBytes != 0 && fs::exists(status) && fs::file_size(path, error) > maxBytes) {
+        whyNot = "larger than " + std::to_string(maxBytes >> 20) + " MiB, more than uidata-host reads from such a file";
         return false;
     }
     errno = 0;
@@ -123,6 +159,25 @@ bool OpenTextFile(const std::string& path, std::ifstream& file, std::string& why
     if (file) return true;
     whyNot = errno != 0 ? std::generic_category().message(errno) : "cannot be read";
     return false;
+}
+
+LineRead ReadLine(std::istream& input, std::string& line) {
+    line.clear();
+    std::streambuf& buffer = *input.rdbuf();
+    for (;;) {
+        const int c = buffer.sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            input.setstate(std::ios::eofbit);
+            return line.empty() ? LineRead::kEnd : LineRead::kLine;
+        }
+        if (c == '\n') return LineRead::kLine;
+        if (line.size() == kMaxLineBytes) return LineRead::kTooLong;
+        line += static_cast<char>(c);
+    }
+}
+
+std::string TooLongLine() {
+    return "longer than " + std::to_string(kMaxLineBytes >> 20) + " MiB: not read, nor what follows";
 }
 
 std::string JoinNames(const std::vector<std::string>& names) {

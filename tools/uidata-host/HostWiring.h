@@ -14,19 +14,32 @@
 // Each plug-in is subscribed to its METHODs plus the four standard methods.
 // MODULE is a file path, relative to the wiring file's folder (to the
 // current directory on the command line); a bare name without a dot or a
-// separator ("my_panels") means that module in the modules directory.
+// separator ("my_panels") means that module in the author's host folder, as a
+// bare name in the configuration does, else in the modules directory.
 
+#include <cstddef>
+#include <cstdint>
 #include <fstream>
+#include <istream>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace demo {
 
-// Exit statuses of uidata-host.
+// Exit statuses of uidata-host: kExitCannotRun when it cannot do what it is
+// asked, else kExitProblems when its output has a line of failure (a request
+// line that failed, a line of --check that starts "dropped: "), else kExitOk.
+// Notes never count.
 constexpr int kExitOk = 0;
-constexpr int kExitProblems = 1;   // a bad request line, or --check found something dropped
-constexpr int kExitCannotRun = 2;  // a usage error, or a module or file that cannot be used
+constexpr int kExitProblems = 1;
+constexpr int kExitCannotRun = 2;
+
+// The bounds of what uidata-host reads: a line of a request or wiring file
+// (requests are read one line at a time, so their files have no bound of
+// their own), and a wiring file.
+constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
+constexpr std::uintmax_t kMaxWiringFileBytes = std::uintmax_t{1} << 20;
 
 // The configuration script, relative to the host application's directory;
 // and as the module names it.
@@ -69,9 +82,20 @@ void SetModulesDirectory(const std::string& directory);
 // The file of module `name` in the modules directory.
 std::string ModuleInModulesDirectory(const std::string& name);
 
-// Opens the text file at `path` for reading. False with the system's reason
-// ("No such file or directory", "Is a directory", ...) in `whyNot`.
-bool OpenTextFile(const std::string& path, std::ifstream& file, std::string& whyNot);
+// Opens the regular file at `path` for reading; with `maxBytes` not 0, one of
+// at most that size. False with the reason in `whyNot`: the system's ("No such
+// file or directory", "Is a directory"), or that it is no regular file (a
+// FIFO, a device: one that may never end or never come) or too large.
+bool OpenTextFile(const std::string& path, std::ifstream& file, std::string& whyNot, std::uintmax_t maxBytes = 0);
+
+enum class LineRead { kLine, kEnd, kTooLong };
+
+// Reads the next line of `input` into `line`, without its end: kEnd when
+// there is none, kTooLong (after kMaxLineBytes bytes of it) when it is longer.
+LineRead ReadLine(std::istream& input, std::string& line);
+
+// What a line over the bound is called in messages: "longer than 1 MiB".
+std::string TooLongLine();
 
 // "a, b, c"; "(none)" for an empty list.
 std::string JoinNames(const std::vector<std::string>& names);

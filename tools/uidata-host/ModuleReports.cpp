@@ -6,7 +6,7 @@
 #include <random>
 
 #include "platform/Platform.h"
-#include "platform/ProgramRun.h"
+#include "support/ProgramRun.h"
 #include "uidata_plugin/BagJson.h"
 #include "tools/uidata-host/HostWiring.h"
 
@@ -16,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kChannelVariable[] = "UIDATA_PLUGIN_DIAGNOSTICS";
+constexpr char kTimingVariable[] = "UIDATA_PLUGIN_TIMING";
 constexpr char kLinePrefix[] = "uidata: ";
 constexpr char kTimePrefix[] = "handler time ";
 constexpr char kStartSeparator[] = " ns, started at ";
@@ -52,43 +53,50 @@ bool ReadHandlerThrow(const std::string& text, HandlerThrow& thrown) {
     return true;
 }
 
-bool NamesAStream(const std::string& value) { return value == "1" || value == "stderr" || value == "stdout"; }
+bool Set(const std::string& value) { return !value.empty() && value != "0"; }
 
 }  // namespace
 
-ModuleReports::ModuleReports(const ScriptPathInMessages& paths) : m_paths(paths) {
-    const std::string authors = platform::EnvironmentValue(kChannelVariable);
-    if (!authors.empty() && authors != "0") {
-        if (NamesAStream(authors)) {
-            support::PrintLine("  note: " + std::string(kChannelVariable) + "=" + authors +
-                               ": the module's reports go there, not into this trace");
-        } else {
-            m_path = authors;
-            std::error_code error;
-            const auto size = fs::file_size(m_path, error);
-            if (!error) m_read = static_cast<std::streamoff>(size);
-        }
-    } else {
-        m_path = FreshFileName();
-        m_own = true;
-        std::ofstream(m_path, std::ios::binary);
-        platform::RemoveOnInterrupt(m_path);
-        platform::SetEnvironmentValue(kChannelVariable, m_path);
+AuthorsChannel::AuthorsChannel() {
+    const std::string channel = platform::EnvironmentValue(kChannelVariable);
+    m_times = Set(channel) && Set(platform::EnvironmentValue(kTimingVariable));
+    if (channel == "1" || channel == "stderr")
+        m_stream = stderr;
+    else if (Set(channel) && channel != "stdout")
+        m_file = channel;
+}
+
+AuthorsChannel::~AuthorsChannel() {
+    if (m_stream != nullptr && m_stream != stderr) std::fclose(m_stream);
+}
+
+void AuthorsChannel::Write(const std::string& report) {
+    if (m_stream == nullptr && !m_file.empty()) {
+        // As the module opens it: never waiting for a FIFO's reader; tried once.
+        m_stream = platform::OpenForAppending(m_file);
+        m_file.clear();
     }
+    if (m_stream == nullptr) return;
+    std::fputs((kLinePrefix + report + "\n").c_str(), m_stream);
+    std::fflush(m_stream);
+}
+
+ModuleReports::ModuleReports(const PathsInMessages& paths) : m_paths(paths), m_path(FreshFileName()) {
+    std::ofstream(m_path, std::ios::binary);
+    support::RemoveOnInterrupt(m_path);
+    platform::SetEnvironmentValue(kChannelVariable, m_path);
     // Always: the handler that threw is named by these reports too.
-    platform::SetEnvironmentValue("UIDATA_PLUGIN_TIMING", "1");
+    platform::SetEnvironmentValue(kTimingVariable, "1");
 }
 
 ModuleReports::~ModuleReports() {
-    if (!m_own) return;
-    platform::RemoveOnInterrupt(std::string());
+    support::RemoveOnInterrupt(std::string());
     std::error_code ignored;
     fs::remove(m_path, ignored);
 }
 
 RelayedReports ModuleReports::Relay() {
     RelayedReports relayed;
-    if (m_path.empty()) return relayed;
     std::ifstream file(m_path, std::ios::binary);
     file.seekg(m_read);
     // Whole lines only: a module may be halfway through writing one.
@@ -96,14 +104,18 @@ RelayedReports ModuleReports::Relay() {
         m_read += static_cast<std::streamoff>(line.size() + 1);
         if (!line.empty() && line.back() == '\r') line.pop_back();  // the C runtime's text mode on Windows
         const std::string text = StartsWith(line, kLinePrefix) ? line.substr(sizeof kLinePrefix - 1) : line;
+        const std::string fixed = m_paths.Fix(text);
         HandlerTime time;
         HandlerThrow thrown;
-        if (ReadHandlerTime(text, time))
+        const bool timed = ReadHandlerTime(text, time);
+        const bool threw = !timed && ReadHandlerThrow(text, thrown);
+        if (timed)
             relayed.times.push_back(time);
-        else if (ReadHandlerThrow(text, thrown))
+        else if (threw)
             relayed.throws.push_back(thrown);
         else
-            support::PrintLine("  note: " + EscapeControls(m_paths.Fix(text)));
+            support::PrintLine("  note: " + EscapeControls(fixed));
+        if ((!timed && !threw) || m_authors.WantsTimes()) m_authors.Write(fixed);
     }
     // In the order the handlers ran: one that posts a request returns after the handlers it reaches.
     std::stable_sort(relayed.times.begin(), relayed.times.end(),

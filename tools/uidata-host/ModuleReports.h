@@ -5,6 +5,7 @@
 // the trace: what the module otherwise drops silently, how long each handler
 // took and which handler let an exception out.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,15 +30,38 @@ struct RelayedReports {
     std::vector<HandlerThrow> throws;   // innermost first
 };
 
+// Where the author's UIDATA_PLUGIN_DIAGNOSTICS, as the environment held it
+// when this was made, sends the reports that uidata-host shows: uidata-host
+// takes the channel over and writes each report there itself, with the
+// author's paths. A file gets the lines appended as the module writes them
+// ("uidata: " and the report); "1" and "stderr" send them to standard error;
+// "stdout" sends nothing more, since standard output shows them already.
+// Handler times and throws go there only when UIDATA_PLUGIN_TIMING was set.
+class AuthorsChannel {
+public:
+    AuthorsChannel();
+    ~AuthorsChannel();
+    AuthorsChannel(const AuthorsChannel&) = delete;
+    AuthorsChannel& operator=(const AuthorsChannel&) = delete;
+
+    // Writes one report, given without "uidata: ".
+    void Write(const std::string& report);
+    bool WantsTimes() const { return m_times; }
+
+private:
+    std::string m_file;  // empty: no file
+    std::FILE* m_stream = nullptr;
+    bool m_times = false;
+};
+
 class ModuleReports {
 public:
     // Points the channel of every module loaded from now on at a fresh file
-    // (UIDATA_PLUGIN_DIAGNOSTICS), with handler times (UIDATA_PLUGIN_TIMING).
-    // A file that the variable names already is the author's: it is read
-    // from its end and kept; "stdout" or "stderr" there is kept as well, and
-    // the trace then has no notes. Script paths in notes go through `paths`.
-    explicit ModuleReports(const ScriptPathInMessages& paths);
-    // Removes the file, when it is uidata-host's own.
+    // of uidata-host's own (UIDATA_PLUGIN_DIAGNOSTICS), with handler times
+    // (UIDATA_PLUGIN_TIMING); the author's channel gets what it asked for
+    // (AuthorsChannel). Script paths in notes go through `paths`.
+    explicit ModuleReports(const PathsInMessages& paths);
+    // Removes the file.
     ~ModuleReports();
     ModuleReports(const ModuleReports&) = delete;
     ModuleReports& operator=(const ModuleReports&) = delete;
@@ -47,9 +71,9 @@ public:
     RelayedReports Relay();
 
 private:
-    const ScriptPathInMessages& m_paths;
-    std::string m_path;  // empty: the reports go elsewhere
-    bool m_own = false;
+    const PathsInMessages& m_paths;
+    AuthorsChannel m_authors;  // read before the environment is changed
+    std::string m_path;
     std::streamoff m_read = 0;  // bytes of the file already relayed
 };
 

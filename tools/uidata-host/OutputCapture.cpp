@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "platform/Descriptors.h"
+#include "support/Descriptors.h"
 
 namespace demo {
 namespace {
@@ -15,29 +15,29 @@ void FlushStandardOutput() {
 }  // namespace
 
 OutputRedirect::OutputRedirect(int descriptor)
-    : m_saved(descriptor < 0 ? -1 : (FlushStandardOutput(), platform::DuplicateDescriptor(1))) {
-    if (m_saved >= 0) platform::ReplaceDescriptor(descriptor, 1);
+    : m_saved(descriptor < 0 ? -1 : (FlushStandardOutput(), support::DuplicateDescriptor(1))) {
+    if (m_saved >= 0) support::ReplaceDescriptor(descriptor, 1);
 }
 
 OutputRedirect::~OutputRedirect() {
     FlushStandardOutput();
     if (m_saved < 0) return;
-    platform::ReplaceDescriptor(m_saved, 1);
-    platform::CloseDescriptor(m_saved);
+    support::ReplaceDescriptor(m_saved, 1);
+    support::CloseDescriptor(m_saved);
 }
 
 bool OutputRedirect::WriteToOriginal(const std::string& text) const {
     if (m_saved < 0) return false;
     for (size_t at = 0; at < text.size();) {
         const auto size = static_cast<unsigned>(text.size() - at);
-        const int written = platform::WriteDescriptor(m_saved, text.data() + at, size);
+        const int written = support::WriteDescriptor(m_saved, text.data() + at, size);
         if (written <= 0) break;
         at += static_cast<size_t>(written);
     }
     return true;
 }
 
-PluginOutput::PluginOutput() : m_file(std::tmpfile()), m_redirect(m_file == nullptr ? -1 : platform::DescriptorOf(m_file)) {}
+PluginOutput::PluginOutput() : m_file(std::tmpfile()), m_redirect(m_file == nullptr ? -1 : support::DescriptorOf(m_file)) {}
 
 PluginOutput::~PluginOutput() {
     try {
@@ -60,10 +60,10 @@ void PluginOutput::Print(const std::string& line) {
 void PluginOutput::Drain(bool all) {
     if (m_file == nullptr) return;
     FlushStandardOutput();
-    const int descriptor = platform::DescriptorOf(m_file);
-    platform::SeekDescriptor(descriptor, m_read);
+    const int descriptor = support::DescriptorOf(m_file);
+    support::SeekDescriptor(descriptor, m_read);
     char buffer[4096];
-    for (long got; (got = platform::ReadDescriptor(descriptor, buffer, sizeof buffer)) > 0;) {
+    for (long got; (got = support::ReadDescriptor(descriptor, buffer, sizeof buffer)) > 0;) {
         m_read += got;
         m_partial.append(buffer, static_cast<size_t>(got));
     }

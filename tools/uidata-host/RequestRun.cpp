@@ -10,8 +10,7 @@
 #include "tools/uidata-host/ModuleReports.h"
 #include "tools/uidata-host/OutputCapture.h"
 #include "tools/uidata-host/ScriptPath.h"
-#include "tools/uidata-host/Stage.h"
-#include "script/ScriptBridge.h"
+#include "platform/ModuleAbi.h"
 #include "platform/Platform.h"
 #include "uidata_plugin/PluginBase.h"
 #include "uidata_plugin/PluginKeys.h"
@@ -29,7 +28,14 @@ void ReportError(const std::string& text) {
 }
 
 // The export `create` of the module at `path`, or null after reporting why.
+// A module of the other C++ ABI is not even loaded: its create would hand
+// over an object that this host misreads.
 CreateFunc LoadCreate(const std::string& path) {
+    const std::string foreign = platform::ForeignAbiReason(path);
+    if (!foreign.empty()) {
+        ReportError("cannot use the module " + path + ": " + foreign);
+        return nullptr;
+    }
     std::string whyNot;
     const platform::ModuleHandle module = platform::LoadModule(path, &whyNot);
     if (module == nullptr) {
@@ -69,28 +75,28 @@ bool Create(CreateFunc create, const std::string& name, PluginDataFunc* entry, c
 
 // Where plug-ins' output goes while a request runs: the send function prints through it.
 PluginOutput* g_pluginOutput = nullptr;
+// Why the send function could not print, since the request began: uidata-host's
+// own failure, which must not reach the plug-in that sent as its exception.
+std::string g_sendFailure;
 
 // The application's send function: everything plug-ins send upward ends here.
 int UIDATA_CALL PrintSend(const char* pluginName, CUIData* data) {
-    const std::string line = std::string("  send from ") + pluginName + ": " + support::BagToText(*data);
-    if (g_pluginOutput != nullptr)
-        g_pluginOutput->Print(line);
-    else
-        support::PrintLine(line);
+    try {
+        const std::string line = std::string("  send from ") + pluginName + ": " + support::BagToText(*data);
+        if (g_pluginOutput != nullptr)
+            g_pluginOutput->Print(line);
+        else
+            support::PrintLine(line);
+    } catch (const std::exception& exception) {
+        if (g_sendFailure.empty()) g_sendFailure = std::string("cannot print what was sent: ") + exception.what();
+    }
     return 0;
-}
-
-// The configuration script the module reads, and the author's file it is.
-ScriptPathInMessages ModuleScriptPaths() {
-    const std::string stagedFrom = platform::EnvironmentValue(kStagedFromVariable);
-    return ScriptPathInMessages(kModuleConfigurationScript,
-                                ConfigurationScriptIn(stagedFrom.empty() ? GetHostDirectory() : stagedFrom));
 }
 
 class RequestRun {
 public:
     explicit RequestRun(const RunOptions& options)
-        : m_options(options), m_paths(ModuleScriptPaths()), m_reports(m_paths) {}
+        : m_options(options), m_reports(m_paths) {}
 
     int Run(std::istream& requests) {
         PluginDataFunc entry = nullptr;
@@ -132,6 +138,9 @@ private:
     // Creates and attaches the children, subscribes the sub-plugins and
     // builds the routes. False when a child cannot be created.
     bool Wire(CPluginBase& manager) {
+        if (m_options.wiring.none)
+            support::PrintLine("no wiring given: no child is attached and no sub-plugin subscribed, so a request by "
+                               "method reaches nobody; give the plug-ins with --wire or --wiring");
         for (const WiredPlugin& plugin : m_options.wiring.plugins) {
             const std::vector<std::string> methods(plugin.methods.begin(), plugin.methods.end());
             if (plugin.child) {
@@ -167,8 +176,13 @@ private:
         int failed = 0;
         int number = 0;
         bool inComment = false;
-        for (std::string line; std::getline(requests, line);) {
+        std::string line;
+        for (LineRead read; (read = ReadLine(requests, line)) != LineRead::kEnd;) {
             ++number;
+            if (read == LineRead::kTooLong) {
+                ReportError("line " + std::to_string(number) + ": " + TooLongLine());
+                return failed + 1;
+            }
             const std::string text = Trimmed(line);
             if (text.empty()) continue;
             const bool comment = text[0] == '#';
@@ -176,10 +190,23 @@ private:
             inComment = comment;
             if (comment)
                 support::PrintLine(text);
-            else if (!Feed(entry, text, number))
+            else if (!FeedOrFail(entry, text, number))
                 ++failed;
         }
         return failed;
+    }
+
+    // Feed, reporting uidata-host's own failure (no memory to print a bag) as its own.
+    bool FeedOrFail(PluginDataFunc entry, const std::string& line, int number) {
+        g_sendFailure.clear();
+        try {
+            if (!Feed(entry, line, number)) return false;
+        } catch (const std::exception& exception) {
+            g_sendFailure = exception.what();
+        }
+        if (g_sendFailure.empty()) return true;
+        ReportError("line " + std::to_string(number) + ": uidata-host failed, not a plug-in: " + g_sendFailure);
+        return false;
     }
 
     // Hands one request line to the entry function; false when the line is bad.
@@ -241,7 +268,7 @@ private:
     }
 
     const RunOptions& m_options;
-    const ScriptPathInMessages m_paths;
+    const PathsInMessages m_paths;
     ModuleReports m_reports;
     HandlerTimes m_times;
     std::map<std::string, CreateFunc> m_childCreates;

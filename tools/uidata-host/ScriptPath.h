@@ -1,30 +1,36 @@
 #ifndef UIDATA_TOOLS_UIDATA_HOST_SCRIPTPATH_H
 #define UIDATA_TOOLS_UIDATA_HOST_SCRIPTPATH_H
 
-// Lua names a script in its messages by the path the framework formed: the
-// running program's folder joined with the path it was given, which in
-// uidata-host is the staged folder of a --host-dir run or a path relative to
-// uidata-host for --check; and Lua cuts a long one from the left ("...").
-// Messages shown to the author name the author's own file instead.
+// The paths in what uidata-host shows name the author's own files. The
+// framework names the configuration script by the path it formed (the running
+// program's folder, a separator, then "\LuaInterface\...", so the separator
+// is doubled); Lua cuts a long one from the left ("...") in its messages, by
+// one width in runtime errors and by another in syntax errors; and in a staged
+// run (Stage.h) the running program's folder is the stand-in for the author's
+// host folder.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace demo {
 
-class ScriptPathInMessages {
+class PathsInMessages {
 public:
-    // `given`: the script path handed to the framework (relative to the
-    // running program's folder); `real`: the file it is, which is shown.
-    ScriptPathInMessages(const std::string& given, const std::string& real);
+    // For the configuration script that the module reads in the running
+    // program's folder, and for that folder when it is a staged one.
+    PathsInMessages();
 
-    // `message` with the framework's path of the script, whole or as Lua
-    // cuts it, replaced by the real one.
+    // The author's configuration script: absolute, normal, in the platform's form.
+    const std::string& Script() const { return m_script; }
+
+    // `message` with the framework's path of the script, whole or as Lua cuts
+    // it, and the staged folder replaced by the author's.
     std::string Fix(std::string message) const;
 
 private:
-    std::string m_used;
-    std::string m_cut;  // as Lua shows m_used when it is too long; empty when it is not
-    std::string m_real;
+    std::string m_script;
+    std::vector<std::pair<std::string, std::string>> m_replacements;  // applied in this order
 };
 
 // The real path of the configuration script of the host folder `directory`:

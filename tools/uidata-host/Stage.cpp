@@ -6,7 +6,7 @@
 
 #include "uidata_plugin/BagJson.h"
 #include "tools/uidata-host/HostWiring.h"
-#include "platform/ProgramRun.h"
+#include "support/ProgramRun.h"
 #include "platform/Platform.h"
 #include "script/ScriptBridge.h"
 
@@ -15,10 +15,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int Fail(const std::string& text) {
-    std::cerr << "uidata-host: --host-dir: " << text << "\n";
-    return kExitCannotRun;
-}
+class Failure {
+public:
+    explicit Failure(const std::string& option) : m_option(option) {}
+
+    int operator()(const std::string& text) const {
+        std::cerr << "uidata-host: " << m_option << ": " << text << "\n";
+        return kExitCannotRun;
+    }
+
+private:
+    const std::string& m_option;
+};
 
 // The staged folder, removed again with everything in it (links, not what they point at).
 class StagedFolder {
@@ -71,42 +79,51 @@ void ExtendLibraryPath(const fs::path& programDirectory) {
 
 
 // Stages the folder and runs the staged uidata-host; the folder is gone when it returns.
-int RunStaged(const std::string& hostDirectory, std::vector<std::string> arguments,
-              const platform::InterruptDeferral& interrupts) {
+int RunStaged(const std::string& hostDirectory, std::vector<std::string> arguments, const Failure& fail,
+              bool announce, const support::InterruptDeferral& interrupts) {
     std::error_code error;
     const fs::path directory = fs::canonical(hostDirectory, error);
     if (error || !fs::is_directory(directory))
-        return Fail(hostDirectory + ": " + (error ? error.message() : "not a directory"));
+        return fail(hostDirectory + ": " + (error ? error.message() : "not a directory"));
     const fs::path program = platform::ExecutablePath();
     const StagedFolder stage;
-    if (stage.Error()) return Fail(stage.Path().string() + ": " + stage.Error().message());
+    if (stage.Error()) return fail(stage.Path().string() + ": " + stage.Error().message());
     const fs::path stagedProgram = stage.Path() / program.filename();
     fs::copy_file(program, stagedProgram, error);
-    if (error) return Fail("cannot copy " + program.string() + ": " + error.message());
+    if (error) return fail("cannot copy " + program.string() + ": " + error.message());
     for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
         if (entry.path().filename() == program.filename()) continue;  // the host's own program: ours runs
         if (!Mirror(entry, stage.Path(), error))
-            return Fail("cannot link or copy " + entry.path().string() + ": " + error.message());
+            return fail("cannot link or copy " + entry.path().string() + ": " + error.message());
     }
-    if (error) return Fail(directory.string() + ": " + error.message());
+    if (error) return fail(directory.string() + ": " + error.message());
     ExtendLibraryPath(program.parent_path());
     // The staged run names the author's folder in its messages, not the staged one.
     platform::SetEnvironmentValue(kStagedFromVariable, directory.string());
     arguments.insert(arguments.begin(), {"--modules-dir", ModulesDirectory()});  // a later one wins
-    support::PrintLine("host directory " + directory.string() + ": uidata-host runs from " + stage.Path().string());
+    if (announce)
+        support::PrintLine("host directory " + directory.string() + ": uidata-host runs from " + stage.Path().string());
     if (interrupts.Interrupted()) return kExitCannotRun;
-    const platform::ProgramEnd end = platform::RunProgram(stagedProgram.string(), arguments, std::string(), std::string());
+    const support::ProgramEnd end = support::RunProgram(stagedProgram.string(), arguments, std::string(), std::string());
     // Beyond uidata-host's own statuses: the C runtime's abort on Windows, for one.
     if (!end.Exited() || end.exitCode > kExitCannotRun)
-        return Fail("the staged " + stagedProgram.string() + " " + platform::Describe(end));
+        return fail("the staged " + stagedProgram.string() + " " + support::Describe(end));
     return end.exitCode;
 }
 
 }  // namespace
 
-int RunInHostDirectory(const std::string& hostDirectory, std::vector<std::string> arguments) {
-    platform::InterruptDeferral interrupts;
-    const int status = RunStaged(hostDirectory, std::move(arguments), interrupts);
+bool Staged() { return !platform::EnvironmentValue(kStagedFromVariable).empty(); }
+
+std::string AuthorsHostFolder() {
+    const std::string stagedFrom = platform::EnvironmentValue(kStagedFromVariable);
+    return stagedFrom.empty() ? GetHostDirectory() : stagedFrom;
+}
+
+int RunInHostDirectory(const std::string& hostDirectory, std::vector<std::string> arguments, const std::string& option,
+                       bool announce) {
+    support::InterruptDeferral interrupts;
+    const int status = RunStaged(hostDirectory, std::move(arguments), Failure(option), announce, interrupts);
     interrupts.EndIfInterrupted();  // after the staged folder is removed
     return status;
 }

@@ -1,8 +1,9 @@
 #ifndef UIDATA_TOOLS_UIDATA_HOST_STAGE_H
 #define UIDATA_TOOLS_UIDATA_HOST_STAGE_H
 
-// --host-dir: running requests against a host folder elsewhere. The module
-// reads its configuration under the directory of the running executable, so
+// --host-dir and --check HOST_DIR: running requests against, or checking, a
+// host folder elsewhere. The module reads its configuration under the
+// directory of the running executable and finds bare module names there, so
 // uidata-host runs again from a private folder that stands in for the host
 // folder: a fresh folder in the system's temporary directory holding a copy
 // of the uidata-host program and a link to each entry of the host folder
@@ -22,11 +23,21 @@ namespace demo {
 // Set for the staged run: the host folder it stands in for.
 constexpr char kStagedFromVariable[] = "UIDATA_HOST_STAGED_FROM";
 
-// Runs uidata-host with `arguments` (the command line without --host-dir)
-// from a folder staged for `hostDirectory`, in the current directory, and
-// returns its exit status; kExitCannotRun when the folder cannot be staged,
-// or the copy cannot be started or does not exit (it says how it ended).
-int RunInHostDirectory(const std::string& hostDirectory, std::vector<std::string> arguments);
+// True in a staged run.
+bool Staged();
+
+// The host folder that the author named: the one a staged run stands in for,
+// else uidata-host's own.
+std::string AuthorsHostFolder();
+
+// Runs uidata-host with `arguments` (the command line without the host
+// folder) from a folder staged for `hostDirectory`, in the current directory,
+// and returns its exit status; kExitCannotRun when the folder cannot be
+// staged, or the copy cannot be started or does not exit (it says how it
+// ended). Messages start with `option` ("--host-dir"); with `announce` the
+// run first prints where it runs from.
+int RunInHostDirectory(const std::string& hostDirectory, std::vector<std::string> arguments, const std::string& option,
+                       bool announce);
 
 }  // namespace demo
 

@@ -13,6 +13,7 @@
 #include "tools/uidata-host/HostWiring.h"
 #include "tools/uidata-host/RequestRun.h"
 #include "tools/uidata-host/Stage.h"
+#include "platform/ModuleAbi.h"
 #include "script/ScriptBridge.h"
 
 namespace {
@@ -22,17 +23,20 @@ constexpr char kUsage[] =
     "       uidata-host --check [HOST_DIR] [--format=FORMAT] [OPTION...]\n"
     "\n"
     "Loads the uidata_plugin module (default: the one in the modules directory),\n"
-    "wires up plug-ins (the example ones unless --wire or --wiring names others),\n"
-    "and hands it the requests in REQUESTS (default: standard input), one JSON\n"
-    "object a line, e.g.\n"
+    "wires up plug-ins (--wire, --wiring; without them the example ones in\n"
+    "uidata-host's own folder, none in another host folder), and hands it the\n"
+    "requests in REQUESTS (a regular file; default: standard input), one JSON\n"
+    "object a line of at most 1 MiB, e.g.\n"
     "  {\"_CALL_METHOD\": \"method-process-request\", \"_TASKITEM_DATA\": {\"symbol\": \"600000\"}}\n"
     "Members are strings, booleans or objects (nested bags). Blank lines are skipped;\n"
     "lines starting with '#' are printed as they are. The trace shows who receives\n"
     "each request, in what order, what the plug-ins do and what reaches the send\n"
-    "function; lines starting with 'note:' are what the module would otherwise drop\n"
-    "silently (its diagnostic channel, which uidata-host points at a file of its own\n"
-    "unless UIDATA_PLUGIN_DIAGNOSTICS names one; it turns on UIDATA_PLUGIN_TIMING, to\n"
-    "name a handler that throws); lines starting with '|' are what plug-ins print.\n"
+    "function (a bag shared at several places printed once, then named by its\n"
+    "place); lines starting with 'note:' are what the module would otherwise drop\n"
+    "silently (its diagnostic channel, which uidata-host points at a file of its own,\n"
+    "copying each report, with your paths, where UIDATA_PLUGIN_DIAGNOSTICS sends it;\n"
+    "it turns on UIDATA_PLUGIN_TIMING, to name a handler that throws); lines\n"
+    "starting with '|' are what plug-ins print.\n"
     "\n"
     "  --module FILE       load this module instead\n"
     "  --wire ENTRY        wire up one plug-in (repeatable), ENTRY being one of\n"
@@ -43,32 +47,37 @@ constexpr char kUsage[] =
     "                      custom plug-in of the configuration) is subscribed; both\n"
     "                      to their METHODs and the four standard methods. MODULE is\n"
     "                      a path, or a bare name (no dot, no separator) of a module\n"
-    "                      in the modules directory. A word in \"...\" may hold blanks.\n"
-    "  --wiring FILE       wire up the entries of FILE, one a line ('#' comments);\n"
-    "                      module paths there are relative to the file's folder\n"
+    "                      in the host folder, as in the configuration, else in the\n"
+    "                      modules directory. A word in \"...\" may hold blanks.\n"
+    "  --wiring FILE       wire up the entries of FILE (a regular file of at most\n"
+    "                      1 MiB), one a line ('#' comments); module paths there are\n"
+    "                      relative to the file's folder\n"
     "  --timing            print the time of each request and of each handler in it,\n"
     "                      and at the end a table per plug-in: count, median, 99th\n"
     "                      percentile, maximum (handlers timed by the module itself)\n"
     "  --host-dir DIR      run against the host folder DIR: the module reads the\n"
-    "                      configuration next to the running program, so uidata-host\n"
-    "                      runs again from a private folder in the temporary directory\n"
-    "                      that holds a copy of uidata-host and a link to each entry of\n"
-    "                      DIR (a copy where links are refused), finding its libraries\n"
-    "                      and the modules directory where this uidata-host finds them;\n"
-    "                      the folder is removed afterwards, also after an interrupt\n"
-    "                      (Ctrl-C, a closed pipe). With --check: HOST_DIR\n"
-    "  --modules-dir DIR   where bare module names, the example modules and the\n"
-    "                      default module are found (default: uidata-host's directory)\n"
+    "                      configuration and finds bare module names next to the\n"
+    "                      running program, so uidata-host runs again from a private\n"
+    "                      folder in the temporary directory that holds a copy of\n"
+    "                      uidata-host and a link to each entry of DIR (a copy where\n"
+    "                      links are refused), finding its libraries and the modules\n"
+    "                      directory where this uidata-host finds them; the folder is\n"
+    "                      removed afterwards, also after an interrupt (Ctrl-C, a\n"
+    "                      closed pipe). With --check: HOST_DIR\n"
+    "  --modules-dir DIR   where the example modules, the default module and bare\n"
+    "                      module names not in the host folder are found (default:\n"
+    "                      uidata-host's directory)\n"
     "  --check [HOST_DIR]  explain the configuration that a host application in\n"
-    "                      HOST_DIR reads (default: the directory of uidata-host) with\n"
-    "                      the wiring: the plug-ins admitted, the custom modules, the\n"
-    "                      order, the routes, and every line of it that the module\n"
-    "                      drops, from the module's own diagnostic reports; the\n"
-    "                      example wiring goes with uidata-host's own directory only,\n"
-    "                      another HOST_DIR without --wire or --wiring has no routes\n"
+    "                      HOST_DIR reads (default: the directory of uidata-host),\n"
+    "                      from a folder staged as for --host-dir, so that it sees\n"
+    "                      what a run sees, with the wiring: the plug-ins admitted,\n"
+    "                      the custom modules, the order, the routes, and every line\n"
+    "                      of it that the module drops, from the module's own\n"
+    "                      diagnostic reports; another HOST_DIR without --wire or\n"
+    "                      --wiring has no routes checked, and says so\n"
     "  --format=FORMAT     with --check: text (default), dot (a Graphviz graph of the\n"
     "                      routes, dropped entries apart) or json (for scripts)\n"
-    "  --version           print the version\n"
+    "  --version           print the version, the target and its C++ ABI\n"
     "  -h, --help          show this help\n"
     "\n"
     "A wiring file, e.g.:\n"
@@ -76,9 +85,11 @@ constexpr char kUsage[] =
     "  child my_panel build/my_panels.so method-my-own\n"
     "  sub-plugin my_audit method-order\n"
     "\n"
-    "Exit status: 0 fine; 1 a bad request line or a plug-in that threw, or --check\n"
-    "found something dropped or had no wiring for another host's folder;\n"
-    "2 a usage error, or a module, file or directory that cannot be used.\n";
+    "Exit status: 2 when uidata-host cannot do what it is asked (a usage error, or a\n"
+    "module, file or folder that cannot be used); else 1 when its output reports a\n"
+    "failure: a request line that failed (bad, or a plug-in threw), a line of --check\n"
+    "starting with 'dropped:' (in JSON, an entry of \"dropped\"); else 0. Notes\n"
+    "('note:' lines, JSON's \"notes\") never change it.\n";
 
 struct Options {
     bool help = false;
@@ -92,7 +103,8 @@ struct Options {
     std::vector<std::string> wireEntries;
     std::vector<std::string> wiringFiles;
     std::vector<std::string> operands;
-    std::vector<std::string> withoutHostDirectory;  // the command line for a staged run
+    std::vector<std::string> staged;  // the command line for a staged run: without the host folder
+    size_t stagedOperand = 0;         // where the operand is in it
 };
 
 int UsageError(const std::string& text) {
@@ -173,9 +185,13 @@ std::string Parse(int argc, char** argv, Options& options) {
             return "unknown option '" + argument + "'";
         } else {
             options.operands.push_back(argument);
+            options.stagedOperand = options.staged.size();
         }
-        options.withoutHostDirectory.insert(options.withoutHostDirectory.end(), argv + first, argv + i + 1);
+        options.staged.insert(options.staged.end(), argv + first, argv + i + 1);
     }
+    // The operand of --check is the host folder, which a staged run stands in for.
+    if (options.check && !options.operands.empty())
+        options.staged.erase(options.staged.begin() + static_cast<std::ptrdiff_t>(options.stagedOperand));
     if (options.operands.size() > 1) return "too many operands: '" + options.operands[1] + "'";
     if (options.check && !options.module.empty()) return "'--check' reads no module: drop '--module'";
     if (options.check && options.timing) return "'--check' runs no request: drop '--timing'";
@@ -187,7 +203,9 @@ std::string Parse(int argc, char** argv, Options& options) {
     return std::string();
 }
 
-// The wiring the options name, or the example wiring; false after reporting a bad entry or file.
+// The wiring the options name, else the example wiring, which goes with the
+// example configuration in uidata-host's own folder only: for another host
+// folder, none. False after reporting a bad entry or file.
 bool GatherWiring(const Options& options, demo::Wiring& wiring) {
     std::string whyNot;
     for (const std::string& file : options.wiringFiles)
@@ -204,7 +222,11 @@ bool GatherWiring(const Options& options, demo::Wiring& wiring) {
         wiring.plugins.push_back(plugin);
         wiring.own = true;
     }
-    if (!wiring.own) wiring = demo::ExampleWiring();
+    if (wiring.own) return true;
+    if (demo::Staged())
+        wiring.none = true;
+    else
+        wiring = demo::ExampleWiring();
     return true;
 }
 
@@ -214,22 +236,22 @@ demo::CheckFormat Format(const std::string& name) {
     return demo::CheckFormat::kText;
 }
 
-// True when `directory` is uidata-host's own, whose configuration the example wiring is for.
+// True when `directory` is uidata-host's own, which needs no staged run.
 bool IsOwnDirectory(const std::string& directory) {
     std::error_code error;
     return std::filesystem::equivalent(directory, GetHostDirectory(), error);
 }
 
-int Check(const Options& options, demo::Wiring wiring) {
+// The host folder that the options name, when it is not uidata-host's own.
+std::string OtherHostDirectory(const Options& options) {
+    const std::string named =
+        !options.hostDirectory.empty() ? options.hostDirectory
+        : options.check && !options.operands.empty() ? options.operands.front() : std::string();
+    return named.empty() || IsOwnDirectory(named) ? std::string() : named;
+}
+
+int Check(const Options& options, const demo::Wiring& wiring) {
     demo::CheckOptions check;
-    check.hostDirectory = !options.hostDirectory.empty() ? options.hostDirectory
-                          : !options.operands.empty()    ? options.operands.front()
-                                                         : GetHostDirectory();
-    // The example wiring says nothing about the routes of another host's configuration.
-    if (!wiring.own && !IsOwnDirectory(check.hostDirectory)) {
-        wiring = demo::Wiring();
-        wiring.none = true;
-    }
     check.format = Format(options.format);
     if (wiring.none && check.format == demo::CheckFormat::kDot)
         return UsageError("'--format=dot' draws the routes of a wiring: give the plug-ins with '--wire' or '--wiring'");
@@ -259,12 +281,17 @@ int main(int argc, char** argv) {
         return demo::kExitOk;
     }
     if (options.version) {
-        std::cout << "uidata-host " << UIDATA_VERSION << "\n";
+        std::cout << "uidata-host " << UIDATA_VERSION << " (" << platform::BuildTarget() << ", "
+                  << platform::AbiName(platform::BuildAbi()) << ")\n";
         return demo::kExitOk;
     }
     if (!options.modulesDirectory.empty()) demo::SetModulesDirectory(options.modulesDirectory);
-    if (!options.check && !options.hostDirectory.empty())
-        return demo::RunInHostDirectory(options.hostDirectory, options.withoutHostDirectory);
+    // The module reads the configuration and finds bare module names beside the
+    // running program: for another host folder, a run and a check alike run
+    // again from a folder that stands in for it.
+    const std::string other = OtherHostDirectory(options);
+    if (!other.empty())
+        return demo::RunInHostDirectory(other, options.staged, options.check ? "--check" : "--host-dir", !options.check);
     demo::Wiring wiring;
     if (!GatherWiring(options, wiring)) return demo::kExitCannotRun;
     if (options.check) return Check(options, wiring);

@@ -13,23 +13,8 @@
 -- leaves its list empty, silently; run `uidata-host --check HOST_DIR` to see
 -- what the module makes of this file.
 
--- The host application's directory: this file is
--- <host>/LuaInterface/plugin/uidataplugins.lua, and the chunk's source names
--- the path the module opened ("@" and the path).
-local function HostDirectory()
-  local source = debug.getinfo(1, "S").source
-  return (source:sub(2):gsub("[/\\]+[^/\\]+[/\\]+[^/\\]+[/\\]+[^/\\]+$", ""))
-end
-
 local separator = package.config:sub(1, 1)  -- "\" on Windows, "/" elsewhere
 local moduleSuffix = separator == "\\" and ".dll" or ".so"
-
--- A module file in the host application's directory. The module hands the
--- path to the system loader unchanged; a bare file name would be found by the
--- system's own search instead (on Windows that starts in the host's directory).
-local function ModuleNextToHost(name)
-  return HostDirectory() .. separator .. name .. moduleSuffix
-end
 
 -- The plug-ins that may register with the module (CPluginBase children that
 -- the host application attaches). Only the boolean true and the string "true"
@@ -45,10 +30,14 @@ end
 
 -- The custom plug-ins, each with the file of the module that implements it.
 -- The module loads every one at once and asks its export createsubplugin for
--- the plug-in's handler. One module may serve several names.
+-- the plug-in's handler. One module may serve several names. A bare file name
+-- (no folder in it) means the module beside the host application's
+-- executable, on Windows and Linux alike; only when there is no such file does
+-- the system's own search look for it. A path with a folder goes to the system
+-- loader as it is, relative to the current directory.
 function GetCustomPlugins()
   return {
-    audit_log = ModuleNextToHost("example_audit"),
+    audit_log = "example_audit" .. moduleSuffix,
   }
 end
 

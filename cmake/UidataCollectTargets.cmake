@@ -1,0 +1,20 @@
+include_guard(GLOBAL)
+
+# The targets of the TYPES (EXECUTABLE, SHARED_LIBRARY, ...) of every
+# directory below `directory`, into the variable `out`.
+function(uidata_collect_targets directory types out)
+  get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
+  set(found "")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type IN_LIST types)
+      list(APPEND found ${target})
+    endif()
+  endforeach()
+  get_property(subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    uidata_collect_targets("${subdirectory}" "${types}" below)
+    list(APPEND found ${below})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()

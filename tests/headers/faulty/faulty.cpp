@@ -1,0 +1,2 @@
+// The source through which check-public-headers.sh reads Faulty.h.
+#include "Faulty.h"
