@@ -141,8 +141,9 @@ function(uidata_patch_lua source_dir output_dir patched_variable)
 #define LUAI_WORKBYTES	16
 #define luai_bytework(n)	((size_t)(n) / LUAI_WORKBYTES)
 
-/* strings from this length on count their hashing and copying; the blocks
-   in which a long comparison is counted as it goes */
+/* strings from this length on count their copying and comparing (shorter
+   ones cost about an instruction); the blocks in which a long comparison is
+   counted as it goes */
 #define LUAI_WORKCHUNK	1024
 
 /* the most bytes of a chunk that the lexer reads between two counts, each
@@ -222,7 +223,7 @@ void luaD_countworklater (lua_State *L, size_t units) {
   _uidata_lua_patch([=[
   for (l1=l; l1>=step; l1-=step)  /* compute hash */
 ]=] [=[
-  if (l >= LUAI_WORKCHUNK)  /* hashing samples it, but copying or comparing it does not */
+  if (l >= LUAI_WORKCHUNK)  /* its hash samples it, but a copy or comparison reads it all */
     luaD_countworklater(L, luai_bytework(l));
   for (l1=l; l1>=step; l1-=step)  /* compute hash */
 ]=] 1)
@@ -233,9 +234,10 @@ void luaD_countworklater (lua_State *L, size_t units) {
   _uidata_lua_patch([=[
 int luaV_lessthan (lua_State *L, const TValue *l, const TValue *r) {
 ]=] [=[
-/* l_strcmp, with the bytes it may compare counted */
+/* l_strcmp, with the bytes it may compare counted for long strings */
 static int l_strcmpcounted (lua_State *L, const TString *ls, const TString *rs) {
-  luaD_countworklater(L, luai_bytework(ls->tsv.len < rs->tsv.len ? ls->tsv.len : rs->tsv.len));
+  size_t shorter = ls->tsv.len < rs->tsv.len ? ls->tsv.len : rs->tsv.len;
+  if (shorter >= LUAI_WORKCHUNK) luaD_countworklater(L, luai_bytework(shorter));
   return l_strcmp(ls, rs);
 }
 
@@ -264,10 +266,10 @@ int luaV_lessthan (lua_State *L, const TValue *l, const TValue *r) {
     if (!ttisnil(&t->array[i])) {  /* a non-nil value? */
 ]=] [=[
   int i = findindex(L, t, key);  /* find original element */
-  size_t skipped = 0;  /* empty slots passed, counted as work */
+  size_t skipped = 0;  /* empty slots passed, 16 counted as an instruction */
   for (i++; i < t->sizearray; i++, skipped++) {  /* try first array part */
     if (!ttisnil(&t->array[i])) {  /* a non-nil value? */
-      luaD_countworklater(L, luai_bytework(skipped));
+      if (skipped >= LUAI_WORKBYTES) luaD_countworklater(L, luai_bytework(skipped));
 ]=] 1)
   _uidata_lua_patch([=[
   for (i -= t->sizearray; i < sizenode(t); i++) {  /* then hash part */
@@ -275,12 +277,12 @@ int luaV_lessthan (lua_State *L, const TValue *l, const TValue *r) {
 ]=] [=[
   for (i -= t->sizearray; i < sizenode(t); i++, skipped++) {  /* then hash part */
     if (!ttisnil(gval(gnode(t, i)))) {  /* a non-nil value? */
-      luaD_countworklater(L, luai_bytework(skipped));
+      if (skipped >= LUAI_WORKBYTES) luaD_countworklater(L, luai_bytework(skipped));
 ]=] 1)
   _uidata_lua_patch([=[
   return 0;  /* no more elements */
 ]=] [=[
-  luaD_countworklater(L, luai_bytework(skipped));
+  if (skipped >= LUAI_WORKBYTES) luaD_countworklater(L, luai_bytework(skipped));
   return 0;  /* no more elements */
 ]=] 1)
   _uidata_lua_patch_end(ltable)
@@ -358,7 +360,7 @@ LUA_API int lua_load (lua_State *L, lua_Reader reader, void *data,
       walked++;
     }
     fixjump(fs, list, l2);
-    luaD_countwork(fs->L, walked);
+    if (walked > 0) luaD_countwork(fs->L, walked);
 ]=] 1)
   _uidata_lua_patch_end(lcode)
 

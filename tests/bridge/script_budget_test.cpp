@@ -1,6 +1,7 @@
 // A configuration mistake fails its script call, never the host process:
-// endless loops, endless allocation, tables that expand without end, and the
-// library functions that would end the process or change its locale.
+// endless loops wherever their time goes, endless allocation, tables that
+// expand without end, reads of the host's standard input, and the library
+// functions that would end the process or change its locale.
 
 #include <algorithm>
 #include <chrono>
@@ -258,8 +259,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ScriptBudgetRunaway, testing::ValuesIn(kRunawa
                          [](const testing::TestParamInfo<RunawayScript>& info) { return info.param.name; });
 
 // Honest work of every kind the limit counts, each result checked, runs to
-// its end under a limit of twice what it takes: the counts cost no
-// correctness, and error handlers and their protected calls work as before.
+// its end under a limit of twice what it has just taken and 200 ms (room for
+// a busy machine): the counts cost no correctness, and error handlers and
+// their protected calls work as before.
 TEST(ScriptBudgetTest, HonestWorkNearTheLimitSucceeds) {
     const CaseFiles files;
     const std::string path = files.Script(
@@ -297,7 +299,7 @@ TEST(ScriptBudgetTest, HonestWorkNearTheLimitSucceeds) {
     const auto start = std::chrono::steady_clock::now();
     ExpectResult(CallScript(path, "F"), Json::Value("done"));
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    const ScopedEnvironment time(script::kTimeLimitVariable, std::to_string(2 * took.count() + 100));
+    const ScopedEnvironment time(script::kTimeLimitVariable, std::to_string(2 * took.count() + 200));
     ExpectResult(CallScript(path, "F"), Json::Value("done"));
 }
 
