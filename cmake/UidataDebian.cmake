@@ -18,9 +18,9 @@ subscriber of a method.
 
 For plug-in authors and host integrators: the framework library CPluginBase
 and its headers, the host library norvane_base, the module, the demo host
-uidata-host with example plug-ins, templates of a sub-plugin and a child
-module, a CMake package and pkg-config files, and the guides. Everything is
-installed in /opt/uidata_plugin.")
+uidata-host with example plug-ins, templates of a sub-plugin, a child module
+and a host folder for them, a CMake package and pkg-config files, and the
+guides. The kit is installed in /opt/uidata_plugin.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 

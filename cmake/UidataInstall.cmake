@@ -137,6 +137,8 @@ install(TARGETS ${UIDATA_KIT_TARGETS} EXPORT uidata_plugin_targets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(EXPORT uidata_plugin_targets NAMESPACE uidata_plugin:: FILE uidata_plugin-targets.cmake
   DESTINATION ${UIDATA_INSTALL_CMAKEDIR})
+include(UidataCxxAbi)
+uidata_cxx_abi(UIDATA_KIT_CXX_ABI)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/uidata_plugin-config.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/uidata_plugin-config.cmake @ONLY)
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/uidata_plugin-config-version.cmake
@@ -146,6 +148,7 @@ install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/uidata_plugin-config-version.cmake
   ${PROJECT_SOURCE_DIR}/cmake/UidataModule.cmake
   ${PROJECT_SOURCE_DIR}/cmake/UidataCheckExports.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/UidataCxxAbi.cmake
   ${PROJECT_SOURCE_DIR}/cmake/module-exports.map
   DESTINATION ${UIDATA_INSTALL_CMAKEDIR})
 
@@ -212,9 +215,22 @@ foreach(_uidata_binary IN ITEMS norvane_base ${UIDATA_HOST_TARGETS})
   endif()
 endforeach()
 if(MINGW)
+  # The runtime DLLs go with their licences, the copyright files of the
+  # Debian packages that ship them (dpkg knows which).
+  set(_uidata_runtime_packages "")
   foreach(_uidata_dll IN LISTS UIDATA_MINGW_RUNTIME_DLLS)
     get_filename_component(_uidata_name "${_uidata_dll}" NAME)
     uidata_install_stripped("${_uidata_dll}" "${_uidata_name}")
+    execute_process(COMMAND dpkg-query --search "${_uidata_dll}" RESULT_VARIABLE _uidata_query
+      OUTPUT_VARIABLE _uidata_owner ERROR_QUIET)
+    if(_uidata_query EQUAL 0 AND _uidata_owner MATCHES "^([^:,]+):")
+      list(APPEND _uidata_runtime_packages ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES _uidata_runtime_packages)
+  foreach(_uidata_package IN LISTS _uidata_runtime_packages)
+    install(FILES /usr/share/doc/${_uidata_package}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
+      RENAME ${_uidata_package}-copyright)
   endforeach()
   if(CMAKE_CROSSCOMPILING)
     install(FILES ${PROJECT_SOURCE_DIR}/cmake/toolchain-mingw-i686.cmake ${PROJECT_SOURCE_DIR}/cmake/toolchain-wine.cmake

@@ -112,8 +112,8 @@ std::string Describe(const Report& report) {
         case Event::kRegistrationRefused:
             return "registration of " + Quoted(report.name) + " refused: " + report.reason;
         case Event::kFallbackToMethod:
-            return Quoted(report.name) + " has no handler: the request goes by its method " + Quoted(report.detail) +
-                   " instead";
+            return Quoted(report.name) + (report.reason.empty() ? " has no handler" : " " + report.reason) +
+                   ": the request goes by its method " + Quoted(report.detail) + " instead";
         case Event::kNoRoute:
             return report.name.empty() ? "the request names no method: it reaches nobody"
                                        : "method " + Quoted(report.name) + " has no route: the request reaches nobody";
@@ -127,8 +127,9 @@ std::string Describe(const Report& report) {
                    ", which reads as no number (a number, or a string that begins with one): index " +
                    std::to_string(report.value);
         case Event::kTooManyDeliveries:
-            return "a request for " + Quoted(report.name) + " and the requests nested in it passed " +
-                   std::to_string(report.value) + " deliveries: the rest is dropped";
+            return "the requests nested in a request for " + Quoted(report.name) + " reached " +
+                   std::to_string(report.value) + " deliveries: a request " + Quoted(report.detail) +
+                   " posted is cut there, and what is posted after it reaches nobody";
         case Event::kNamedNotAttached:
             return Quoted(report.name) + " is registered but has no context since the configuration was reloaded: " +
                    "the request named for it reaches nobody";

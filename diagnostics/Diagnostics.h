@@ -39,14 +39,16 @@ enum class Event {
     kOrderTie,              // lost index `value` to the plug-in in detail
     kOrderNotNumber,        // detail: the value, as JSON with its type, that reads as no number; value: the index it gets
     kRegistrationRefused,   // reason: why
-    kFallbackToMethod,      // named without a handler; detail: the method it goes by instead
+    kFallbackToMethod,      // named without a handler or not enabled (reason says which, when it is the
+                            // latter); detail: the method it goes by instead
     kNoRoute,               // name: the method
     kSkippedOnRoute,        // on the route of the method in detail, without a handler
     kNestedTooDeep,         // name: the method; value: the nesting bound it would pass
     kHandlerTime,           // value: nanoseconds the plug-in's handler took; detail: its start on the steady clock, in ns
     kHandlerThrew,          // detail: the request's method; the handler let an exception out (with timing)
-    kTooManyDeliveries,     // name: the method; value: the deliveries one outermost request may make
-    kNamedNotAttached,      // registered, but without a context since a reload; detail: the method
+    kTooManyDeliveries,     // name: the outermost request's method; detail: the plug-in whose post was cut;
+                            // value: the bound (uidata::MaxRoutedDeliveries)
+    kNamedNotAttached,      // enabled anew by a reload, not registered again since; detail: the method
     kModulePathNotString,   // a custom plug-in's value; detail: it, as JSON with its type; reason: the path it gives
 };
 

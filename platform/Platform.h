@@ -20,6 +20,7 @@ namespace platform {
 constexpr std::size_t kMaxPath = 260;  // MAX_PATH, terminator included
 constexpr char kPathSeparator = '\\';
 constexpr char kModuleSuffix[] = ".dll";  // of a library module's file name
+constexpr bool kLoaderAddsModuleSuffix = true;  // to a module name without an extension
 constexpr char kExecutableSuffix[] = ".exe";  // of a program's
 // The variable of the folders the system searches for a program's libraries,
 // the separator of its list, and where, beside a program's own folder, an
@@ -32,6 +33,7 @@ constexpr char kInstalledLibraryFolder[] = "";
 constexpr std::size_t kMaxPath = 4096;  // PATH_MAX, terminator included
 constexpr char kPathSeparator = '/';
 constexpr char kModuleSuffix[] = ".so";
+constexpr bool kLoaderAddsModuleSuffix = false;
 constexpr char kExecutableSuffix[] = "";
 constexpr char kLibraryPathVariable[] = "LD_LIBRARY_PATH";
 constexpr char kPathListSeparator = ':';
@@ -66,6 +68,9 @@ using ExportAddress = void (*)();
 // are resolved at load: a module with unresolved symbols fails here. Modules
 // are never unloaded. Returns null on failure and, when `whyNot` is given,
 // stores the system's reason there, its paths as PathForMessages shows them.
+// Windows says "module not found" also when the module's file is there and a
+// DLL it needs is not: the reason then says so, naming the DLLs it imports
+// that the process has not loaded.
 //
 // A platform decision: a path without a directory part (a bare file name)
 // names the same module on every platform. Windows looks for it in the

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <io.h>
+#include <vector>
+
+#include "platform/PeImports.h"
 
 namespace platform {
 namespace {
@@ -53,6 +56,40 @@ std::string SystemMessage(DWORD code, const std::string& subject) {
     return "error " + std::to_string(code) + (message.empty() ? "" : ": " + FillInserts(message, subject));
 }
 
+bool IsFile(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The file that LoadLibraryA takes `path` for where that is plain: the path
+// itself, or a bare name in the executable's folder, where the DLL search
+// begins; either with ".dll" too, which the loader adds to a name without an
+// extension. Empty when neither is a file (the search may find one elsewhere).
+std::string PlainModuleFile(const std::string& path) {
+    const bool bare = path.find_first_of("/\\:") == std::string::npos;
+    const std::string executable = bare ? ExecutablePath() : std::string();
+    if (bare && executable.empty()) return std::string();
+    const std::string file = bare ? DirectoryOf(executable) + kPathSeparator + path : path;
+    for (const std::string& candidate : {file, file + kModuleSuffix})
+        if (IsFile(candidate)) return candidate;
+    return std::string();
+}
+
+// ERROR_MOD_NOT_FOUND for a module file that is there: a DLL that the module
+// needs is not found, one that it imports or one of theirs. Of its imports,
+// those that no module of the process has loaded are the ones to look for
+// (the loader takes a DLL of that name that is loaded already).
+std::string MissingDependencyHint(const std::string& file) {
+    std::vector<PeImport> imports;
+    ReadPeImports(file, imports);
+    std::string notLoaded;
+    for (const PeImport& import : imports)
+        if (GetModuleHandleA(import.dll.c_str()) == nullptr) notLoaded += (notLoaded.empty() ? "" : ", ") + import.dll;
+    if (notLoaded.empty()) return " (the file is there: a DLL that one of its imports needs is not found)";
+    return " (the file is there: a DLL that it needs is not found; of its imports, this process has not loaded " +
+           notLoaded + ")";
+}
+
 }  // namespace
 
 std::string ExecutablePath() {
@@ -82,6 +119,9 @@ ModuleHandle LoadModule(const std::string& path, std::string* whyNot) {
     if (module == nullptr && whyNot != nullptr) {
         const DWORD code = GetLastError();  // before making the path's text, which may change it
         *whyNot = SystemMessage(code, PathForMessages(path));
+        // The system's text says "module not found" also when the module's file is there.
+        const std::string file = code == ERROR_MOD_NOT_FOUND ? PlainModuleFile(path) : std::string();
+        if (!file.empty()) *whyNot += MissingDependencyHint(file);
     }
     return reinterpret_cast<ModuleHandle>(module);
 }

@@ -10,6 +10,8 @@ namespace {
 
 using RouteTable = std::map<std::string, std::vector<std::string>>;
 
+class RoutingLevel;
+
 // HandleRequest is re-entered from handlers: a plug-in posts a result, which
 // is routed before the request that carried it goes on, or it rebuilds the
 // routes, registers, subscribes or reloads the configuration of the plug-in
@@ -18,22 +20,34 @@ using RouteTable = std::map<std::string, std::vector<std::string>>;
 // replaces while requests are being routed on this thread is kept here until
 // the outermost HandleRequest returns. The deliveries are counted from the
 // outermost request on, across every request nested in it. Plain per-thread
-// values, so that nothing runs at thread exit; the list exists only while it
-// holds a table.
+// values, so that nothing runs at thread exit; the list exists only while a
+// request is being routed and a table was replaced meanwhile.
 struct RoutingThread {
     int depth;
-    int deliveries;  // of the outermost request on this thread
+    long long deliveries;       // of the outermost request and those nested in it
+    long long allowed;          // uidata::MaxRoutedDeliveries(longestRoute)
+    std::size_t longestRoute;   // walked since the outermost request began
+    bool refusalReported;
+    RoutingLevel* innermost;
     std::list<RouteTable>* retiredRoutes;
 };
-thread_local RoutingThread t_routing = {0, 0, nullptr};
+thread_local RoutingThread t_routing = {0, 0, 0, 0, false, nullptr, nullptr};
 
-// One HandleRequest on the thread's stack of them.
+// One HandleRequest on the thread's stack of them. A nested level knows the
+// level whose handler posted it, and so the plug-in that did.
 class RoutingLevel {
 public:
-    RoutingLevel() : m_thread(t_routing) {
-        if (++m_thread.depth == 1) m_thread.deliveries = 0;
+    RoutingLevel() : m_thread(t_routing), m_outer(m_thread.innermost) {
+        if (++m_thread.depth == 1) {
+            m_thread.deliveries = 0;
+            m_thread.longestRoute = 0;
+            m_thread.allowed = uidata::MaxRoutedDeliveries(0);
+            m_thread.refusalReported = false;
+        }
+        m_thread.innermost = this;
     }
     ~RoutingLevel() {
+        m_thread.innermost = m_outer;
         if (--m_thread.depth != 0 || m_thread.retiredRoutes == nullptr) return;
         delete m_thread.retiredRoutes;
         m_thread.retiredRoutes = nullptr;
@@ -41,45 +55,100 @@ public:
     RoutingLevel(const RoutingLevel&) = delete;
     RoutingLevel& operator=(const RoutingLevel&) = delete;
 
-    bool TooDeep() const { return m_thread.depth > uidata::kMaxRoutingDepth; }
-
-    // Counts one delivery of `method`'s request; false once the outermost
-    // request has used up its deliveries.
-    bool MayDeliver(const std::string& method) {
-        if (m_thread.deliveries < uidata::kMaxRoutedDeliveries) {
-            ++m_thread.deliveries;
-            return true;
+    // False for a request nested deeper than the nesting bound or posted
+    // past the delivery bound, which reaches nobody; neither check reads a key.
+    bool MayEnter(const CUIData& data) {
+        if (m_thread.depth > uidata::kMaxRoutingDepth) {
+            ReportTooDeep(data);
+            return false;
         }
-        RefuseDelivery(m_thread, method);
-        return false;
+        return !PastTheBound();
+    }
+
+    // The method of this level's request, for the report of a refusal.
+    void Routes(const std::string& method) { m_method = &method; }
+
+    // A route of `length` names is about to be walked.
+    void Walks(std::size_t length) {
+        if (length <= m_thread.longestRoute) return;
+        m_thread.longestRoute = length;
+        m_thread.allowed = uidata::MaxRoutedDeliveries(length);
+    }
+
+    // Counts the delivery of this level's request to `name`; false when it is
+    // a nested request past the delivery bound.
+    bool MayDeliver(const std::string& name) {
+        if (PastTheBound()) return false;
+        ++m_thread.deliveries;
+        m_delivering = &name;
+        return true;
     }
 
 private:
-    // Out of line: the routing loop that MayDeliver is part of stays small.
-    static UIDATA_NOINLINE void RefuseDelivery(RoutingThread& thread, const std::string& method) {
-        if (thread.deliveries != uidata::kMaxRoutedDeliveries) return;
-        thread.deliveries = uidata::kMaxRoutedDeliveries + 1;  // reported at the first refusal only
+    // The outermost request always reaches its whole route.
+    bool PastTheBound() {
+        if (m_outer == nullptr || m_thread.deliveries < m_thread.allowed) return false;
+        if (!m_thread.refusalReported) ReportRefusal();
+        return true;
+    }
+
+    // Out of line: the routing loop stays small.
+    static UIDATA_NOINLINE void ReportTooDeep(const CUIData& data) {
         if (diagnostics::On())
-            diagnostics::Send(diagnostics::Event::kTooManyDeliveries, method, "", "", uidata::kMaxRoutedDeliveries);
+            diagnostics::Send(diagnostics::Event::kNestedTooDeep, data.GetDataString(uidata::kCallMethod), "", "",
+                              uidata::kMaxRoutingDepth);
+    }
+
+    // Names the outermost request's method and the plug-in whose handler
+    // posted this level's request; once per outermost request.
+    UIDATA_NOINLINE void ReportRefusal() {
+        m_thread.refusalReported = true;
+        if (!diagnostics::On()) return;
+        const RoutingLevel* outermost = this;
+        while (outermost->m_outer != nullptr) outermost = outermost->m_outer;
+        const std::string* poster = m_outer->m_delivering;
+        diagnostics::Send(diagnostics::Event::kTooManyDeliveries,
+                          outermost->m_method != nullptr ? *outermost->m_method : std::string(),
+                          poster != nullptr ? *poster : std::string(), "", m_thread.allowed);
     }
 
     RoutingThread& m_thread;
+    RoutingLevel* const m_outer;
+    const std::string* m_method = nullptr;
+    const std::string* m_delivering = nullptr;  // whose handler runs now
 };
 
-// A request named for a registered plug-in without a context; out of line,
-// as RefuseDelivery.
+// A request named for a plug-in enabled anew and not registered since; out
+// of line, as the reports of RoutingLevel.
 UIDATA_NOINLINE void ReportNamedNotAttached(const std::string& name, const std::string& method) {
     if (diagnostics::On()) diagnostics::Send(diagnostics::Event::kNamedNotAttached, name, method);
 }
 
-void RetireWhileRouting(RouteTable& replaced) {
+// A request named for a plug-in it cannot reach goes by its method.
+UIDATA_NOINLINE void ReportFallback(const std::map<std::string, PluginHandlerFunc>& handlers, const std::string& name,
+                                    const std::string& method) {
+    diagnostics::Send(diagnostics::Event::kFallbackToMethod, name, method,
+                      handlers.count(name) != 0 ? "is registered but not enabled by the configuration" : "");
+}
+
+// Whether `name` is enabled and has registered, but not since the reload
+// that enabled it anew: it has a handler and an empty context.
+bool AwaitsRegistrationAgain(const std::map<std::string, PluginHandlerFunc>& handlers,
+                             const std::map<std::string, void*>& contexts, const std::string& name) {
+    const auto context = contexts.find(name);
+    return context != contexts.end() && context->second == nullptr && handlers.count(name) != 0;
+}
+
+// Where BuildMethodRoutes puts the table it replaces while a request on this
+// thread may walk it, made before anything changes: when memory runs out
+// here, the tables stay as they were. Null when no request is being routed.
+RouteTable* PlaceForTheReplacedRoutes() {
     RoutingThread& thread = t_routing;
-    if (thread.depth == 0) return;  // nobody walks it: it goes with the caller
+    if (thread.depth == 0) return nullptr;  // nobody walks it: it goes with the caller
     if (thread.retiredRoutes == nullptr) thread.retiredRoutes = new std::list<RouteTable>();
-    // Moving a map keeps its nodes, so the routes being walked stay where they
-    // are; and a list never moves the tables it holds (a vector's growth may
-    // copy them instead: Microsoft's std::map has no noexcept move).
-    thread.retiredRoutes->push_back(std::move(replaced));
+    // A list never moves the tables it holds (a vector's growth may copy
+    // them: Microsoft's std::map has no noexcept move).
+    return &thread.retiredRoutes->emplace_back();
 }
 
 }  // namespace
@@ -132,8 +201,10 @@ void CPluginBase::BuildMethodRoutes() {
             if (subscribers.count(entry.second) != 0) route.push_back(entry.second);
         if (!route.empty()) routes.emplace(method, std::move(route));
     }
+    // Swapping a map keeps its nodes, so the routes being walked stay where
+    // they are; swaps do not allocate.
+    if (RouteTable* replaced = PlaceForTheReplacedRoutes()) replaced->swap(m_mapMethodRoutes);
     m_mapMethodRoutes.swap(routes);
-    RetireWhileRouting(routes);
 }
 
 bool CPluginBase::DeliverTo(const std::string& name, CUIData* data) {
@@ -158,25 +229,21 @@ bool CPluginBase::DeliverTo(const std::string& name, CUIData* data) {
 // cost less per plug-in on the route inlined (bench/README.md has the figure).
 UIDATA_FLATTEN void CPluginBase::HandleRequest(CUIData* data) {
     RoutingLevel level;
-    if (level.TooDeep()) {  // a plug-in that posts to itself without end
-        if (diagnostics::On())
-            diagnostics::Send(diagnostics::Event::kNestedTooDeep, data->GetDataString(uidata::kCallMethod), "", "",
-                              uidata::kMaxRoutingDepth);
-        return;
-    }
+    if (!level.MayEnter(*data)) return;
     // Both keys are read first: a handler that rewrites them does not redirect
     // the request being routed.
     const std::string specified = data->GetDataString(uidata::kSpecifyPlugin);
     const std::string method = data->GetDataString(uidata::kCallMethod);
+    level.Routes(method);
     if (!specified.empty()) {
-        if (!level.MayDeliver(method) || DeliverTo(specified, data)) return;
-        // A registered plug-in that a reload left without a context is still
-        // the one named: the request must not reach the others instead.
-        if (m_mapPluginHandler.count(specified) != 0) {
+        if (!level.MayDeliver(specified) || DeliverTo(specified, data)) return;
+        // Enabled anew by a reload, the plug-in is still the one named: the
+        // request must not reach the others instead.
+        if (AwaitsRegistrationAgain(m_mapPluginHandler, m_mapPluginContext, specified)) {
             ReportNamedNotAttached(specified, method);
             return;
         }
-        if (diagnostics::On()) diagnostics::Send(diagnostics::Event::kFallbackToMethod, specified, method);
+        if (diagnostics::On()) ReportFallback(m_mapPluginHandler, specified, method);
     }
     const auto route = m_mapMethodRoutes.find(method);
     if (route == m_mapMethodRoutes.end()) {
@@ -186,7 +253,8 @@ UIDATA_FLATTEN void CPluginBase::HandleRequest(CUIData* data) {
     // Without copying the names: a route that a handler replaces stays alive,
     // unchanged and where it is, until the outermost request returns.
     const std::vector<std::string>& names = route->second;
-    for (const std::string *name = names.data(), *end = name + names.size(); name != end && level.MayDeliver(method);
+    level.Walks(names.size());
+    for (const std::string *name = names.data(), *end = name + names.size(); name != end && level.MayDeliver(*name);
          ++name)
         if (!DeliverTo(*name, data) && diagnostics::On())
             diagnostics::Send(diagnostics::Event::kSkippedOnRoute, *name, method);

@@ -12,27 +12,37 @@
 
 namespace {
 
-using script::kMaxJsonTextBytes;
-using script::kMaxJsonValues;
 using script::kMaxNestingDepth;
 
-// What one ScriptValueToJson may still build.
+// What one ScriptValueToJson may still build, and its bounds, which the
+// refusals name.
 struct Allowance {
-    std::size_t values = kMaxJsonValues;
-    std::size_t textBytes = kMaxJsonTextBytes;
+    explicit Allowance(const script::ConversionBounds& given)
+        : values(given.values), textBytes(given.textBytes), bounds(given) {}
+
+    std::size_t values;
+    std::size_t textBytes;
+    const script::ConversionBounds& bounds;
 };
 
 void ConvertValue(lua_State* L, Json::Value& target, int index, int depth, Allowance& left);
 void ConvertTable(lua_State* L, Json::Value& target, int index, int depth, Allowance& left);
 
+// The refusal of a value with more than `bound` bytes of text, in MB when
+// the bound is a whole number of them.
+void RefuseText(lua_State* L, std::size_t bound) {
+    constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+    const bool megabytes = bound >= kMegabyte && bound % kMegabyte == 0;
+    luaL_error(L, "table expands to more than %d %s of strings and names (a string held in several places counts "
+                  "in each)",
+               static_cast<int>(megabytes ? bound / kMegabyte : bound), megabytes ? "MB" : "bytes");
+}
+
 // `length` more bytes of strings or names copied, or the refusal when the
 // conversion may copy no more. A string held in many places is copied for
 // each: a 10 MB string held 300 times is 10 MB in Lua and 3 GB in jsoncpp.
 void CountText(lua_State* L, std::size_t length, Allowance& left) {
-    if (length > left.textBytes)
-        luaL_error(L, "table expands to more than %d MB of strings and names (a string held in several places "
-                      "counts in each)",
-                   static_cast<int>(kMaxJsonTextBytes >> 20));
+    if (length > left.textBytes) RefuseText(L, left.bounds.textBytes);
     left.textBytes -= length;
 }
 
@@ -76,7 +86,7 @@ void CountValue(lua_State* L, Allowance& left) {
     // Nesting alone does not bound the size: t = {t, t} doubles it with every level.
     if (left.values == 0)
         luaL_error(L, "table expands to more than %d JSON values (a table held in several places counts in each)",
-                   static_cast<int>(kMaxJsonValues));
+                   static_cast<int>(left.bounds.values));
     --left.values;
 }
 
@@ -224,12 +234,12 @@ int PushValue(lua_State* L, const Json::Value& value, int depth) {
 
 }  // namespace
 
-void ScriptValueToJson(lua_State* L, Json::Value& target, int index) {
+void ScriptValueToJson(lua_State* L, Json::Value& target, int index, const script::ConversionBounds& bounds) {
     const int absolute = index < 0 ? lua_gettop(L) + index + 1 : index;
     // A relative position below the bottom holds no value, like one above the
     // top; turned absolute it would name no slot (0) or another value (< 0).
     if (absolute < 1) return;
-    Allowance left;
+    Allowance left(bounds);
     ConvertValue(L, target, absolute, 0, left);
 }
 

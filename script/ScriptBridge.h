@@ -53,14 +53,25 @@ constexpr std::size_t kMaxJsonValues = 2'000'000;
 // times, 10 MB in Lua, would be 3 GB of jsoncpp strings.
 constexpr std::size_t kMaxJsonTextBytes = std::size_t{256} << 20;
 
+// What one ScriptValueToJson may build: JSON values, and bytes of strings
+// and member names.
+struct ConversionBounds {
+    std::size_t values;
+    std::size_t textBytes;
+};
+
+constexpr ConversionBounds kConversionBounds = {kMaxJsonValues, kMaxJsonTextBytes};
+
 }  // namespace script
 
 // Converts the Lua value at stack position `index` (absolute, or relative to
 // the top; not a pseudo-index) into `target`. A table is merged into the
 // target's current content: a null target becomes an array or an object, an
 // array target is appended to, an object target gets members set, a scalar
-// target drops the entries. Leaves the Lua stack as it found it.
-void ScriptValueToJson(lua_State* L, Json::Value& target, int index);
+// target drops the entries. Leaves the Lua stack as it found it. A value that
+// expands beyond `bounds` is refused with an error naming the bound passed.
+void ScriptValueToJson(lua_State* L, Json::Value& target, int index,
+                       const script::ConversionBounds& bounds = script::kConversionBounds);
 
 // Pushes `value` onto the Lua stack and returns the number of values pushed:
 // 0 for an empty array, else 1. The caller provides the one stack slot.

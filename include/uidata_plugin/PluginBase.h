@@ -35,6 +35,7 @@
 // LoadSubPlugin in pluginbase/Configuration.cpp, which hands the registry
 // maps to the loaders of config/.
 
+#include <cstddef>
 #include <map>
 #include <set>
 #include <string>
@@ -57,17 +58,33 @@ namespace uidata {
 // frames.
 inline constexpr int kMaxRoutingDepth = 64;
 
-// How many deliveries one outermost HandleRequest may make, counting those of
-// every request nested in it: two plug-ins that each post back the method
-// they receive would otherwise double the work at every level below the
-// depth bound, about 2^64 deliveries. Each name a request is handed to
-// counts, with or without a handler; what is beyond is dropped, reaching
-// nobody. The example flows (examples/requests on the example configuration)
-// make at most 5, a posted handle result's included; a manager of 100
-// plug-ins that each post one result to all the others would make 10,100. At
-// a microsecond or two a delivery, the bound ends a runaway within a fraction
-// of a second (measured: 0.1 s for two child plug-ins posting back).
-inline constexpr int kMaxRoutedDeliveries = 65536;
+// How many deliveries the requests nested in one outermost HandleRequest may
+// lead to. Plug-ins that post back what they receive multiply the work at
+// every level below the depth bound: two of them would make about 2^64
+// deliveries. Legitimate flows grow with the square of the registry instead:
+// in the request->response pattern each of N plug-ins posts one response
+// that all N receive, N + N^2 deliveries (4,002,000 for 2,000 plug-ins).
+//
+// The rule: deliveries are counted from the outermost request on, its own
+// and those of every request nested in it, each name a request is handed to
+// with or without a handler. A nested request is handed to a name only while
+// the count is below MaxRoutedDeliveries(L), where L is the longest route
+// that the outermost request or a request nested in it has walked so far:
+// 65,536 + 2 * L^2, room for two responses from every plug-in of a route. A
+// nested request beyond the bound reaches nobody; the outermost request
+// still reaches its whole route. The requests that two plug-ins post back
+// for every request they receive stop at 65,544 deliveries (measured: 0.04 s
+// on Linux, 0.2 s under Wine for two child plug-ins); those of 2,000 such
+// plug-ins at 8 million, twice the work of their legitimate flow.
+inline constexpr long long kBaseRoutedDeliveries = 65536;
+
+constexpr long long MaxRoutedDeliveries(std::size_t longestRoute) {
+    // A route of 2^30 names would take more memory than a process has; the
+    // clamp keeps the square in range.
+    const long long names =
+        longestRoute < (std::size_t{1} << 30) ? static_cast<long long>(longestRoute) : (1LL << 30);
+    return kBaseRoutedDeliveries + 2 * names * names;
+}
 
 }  // namespace uidata
 
@@ -118,11 +135,12 @@ public:
     // name calls nothing and returns false.
     virtual bool DispatchMethod(const std::string& method, CQueueTaskItem& taskItem, CUIData& handleResult);
     // Routes `data` (not null): to the plug-in named in "_SPECIFY_PLUGIN" if it
-    // has a handler (nobody, if it is registered but has no context), else to
-    // every plug-in on the route of "_CALL_METHOD", in order. Both keys are
-    // read before any handler runs. May be re-entered from a handler, up to
-    // uidata::kMaxRoutingDepth levels and uidata::kMaxRoutedDeliveries
-    // deliveries per outermost request; what is beyond is dropped.
+    // has a handler, else to every plug-in on the route of "_CALL_METHOD", in
+    // order. A name that a reload enabled anew has no context until its
+    // plug-in registers again: a request named for it meanwhile reaches
+    // nobody. Both keys are read before any handler runs. May be re-entered
+    // from a handler, up to uidata::kMaxRoutingDepth levels, and within
+    // uidata::MaxRoutedDeliveries (above); what is beyond is dropped.
     virtual void HandleRequest(CUIData* data);
     // Passes `data` and this plug-in's name to the send function, if one is set.
     virtual void SendData(CUIData* data);

@@ -17,6 +17,7 @@ struct ToJsonCall {
     const char* source;
     int index;
     Json::Value* target;
+    const script::ConversionBounds* bounds;
     int stackChange;
 };
 
@@ -50,7 +51,7 @@ int ToJsonBody(lua_State* L) {
     LoadChunk(L, call.source);
     lua_call(L, 0, LUA_MULTRET);  /* the chunk's results, from position 1 up */
     const int before = lua_gettop(L);
-    ScriptValueToJson(L, *call.target, call.index);
+    ScriptValueToJson(L, *call.target, call.index, *call.bounds);
     call.stackChange = lua_gettop(L) - before;
     return 0;
 }
@@ -93,12 +94,25 @@ bool RunProtected(lua_CFunction body, void* call, std::string& error) {
 
 }  // namespace
 
-ToJsonOutcome LuaToJson(const std::string& source, int index, Json::Value& target) {
-    ToJsonCall call{source.c_str(), index, &target, 0};
+namespace {
+
+ToJsonOutcome LuaToJsonWithin(const std::string& source, int index, const script::ConversionBounds& bounds,
+                              Json::Value& target) {
+    ToJsonCall call{source.c_str(), index, &target, &bounds, 0};
     ToJsonOutcome outcome;
     outcome.ok = RunProtected(&ToJsonBody, &call, outcome.error);
     outcome.stackChange = call.stackChange;
     return outcome;
+}
+
+}  // namespace
+
+ToJsonOutcome LuaToJson(const std::string& source, int index, Json::Value& target) {
+    return LuaToJsonWithin(source, index, script::kConversionBounds, target);
+}
+
+ToJsonOutcome LuaToJson(const std::string& source, const script::ConversionBounds& bounds, Json::Value& target) {
+    return LuaToJsonWithin(source, -1, bounds, target);
 }
 
 Json::Value LuaToJson(const std::string& source) {

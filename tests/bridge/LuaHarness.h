@@ -9,6 +9,8 @@
 
 #include <json/value.h>
 
+#include "script/ScriptBridge.h"
+
 namespace bridgetest {
 
 struct ToJsonOutcome {
@@ -20,6 +22,9 @@ struct ToJsonOutcome {
 // Runs the Lua chunk `source`, keeping all its results on the stack (the
 // first at position 1), and converts the value at `index` into `target`.
 ToJsonOutcome LuaToJson(const std::string& source, int index, Json::Value& target);
+
+// The same for the last result, under other bounds than the script call's.
+ToJsonOutcome LuaToJson(const std::string& source, const script::ConversionBounds& bounds, Json::Value& target);
 
 // The one result of `source` converted into a fresh value; fails the current
 // test when the conversion is refused.

@@ -1,8 +1,10 @@
 // Lua <-> JSON conversions: the kinds of values, how a table becomes an array
 // or an object, merging into a target, stack balance and array order.
 
+#include <cstddef>
 #include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <json/value.h>
 #include <json/writer.h>
@@ -15,6 +17,7 @@ namespace {
 using bridgetest::LuaToJson;
 using bridgetest::PushAndCheck;
 using bridgetest::RoundTrip;
+using testing::HasSubstr;
 using testsupport::ParseJson;
 
 // Expected values are written with decimals (10.0) because every Lua number
@@ -158,6 +161,65 @@ TEST(LuaToJsonTest, FindsTheValueByAnyPositionAndLeavesTheStackAsFound) {
         EXPECT_EQ(outcome.stackChange, 0);
         EXPECT_EQ(target, Json::Value(index == 1 || index == -3 ? "below" : "above"));
     }
+}
+
+// The value and text bounds at their edge. Each value takes exactly `values`
+// JSON values (containers, members, elements, the value itself) and
+// `textBytes` bytes of strings and member names: it converts within those
+// bounds, and either bound one lower refuses it, naming the bound.
+struct BoundCase {
+    const char* what;
+    const char* lua;
+    std::size_t values;
+    std::size_t textBytes;
+};
+
+const BoundCase kBoundCases[] = {
+    {"a string", "return 'abc'", 1, 3},
+    {"elements", "return {1, 2, 3}", 4, 0},
+    {"members and their names", "return {a = 'xy', bb = 'z'}", 3, 6},
+    {"number keys as member names",
+     "local t = {id = 'x', [10] = 'ten'}\nassert(type(next(t)) == 'string', 'the first key must be a string')\n"
+     "return t",
+     3, 8},
+    {"a string counts up to its zero byte", "return {'ab\\0cd', 'e'}", 3, 3},
+    {"a table held twice counts twice", "local t = {1, 2}\nreturn {t, t}", 7, 0},
+    {"a string held three times counts three times", "local s = 'abc'\nreturn {s, s, s}", 4, 9},
+    {"an object in an array", "return {{k = 'v'}}", 3, 2},
+};
+
+TEST(LuaToJsonTest, ValueAndTextBoundsHoldAtTheirEdge) {
+    for (const BoundCase& c : kBoundCases) {
+        SCOPED_TRACE(c.what);
+        Json::Value exact;
+        const auto within = LuaToJson(c.lua, script::ConversionBounds{c.values, c.textBytes}, exact);
+        ASSERT_TRUE(within.ok) << within.error;
+        EXPECT_EQ(exact, LuaToJson(c.lua));
+        if (c.values > 0) {
+            Json::Value target;
+            const auto over = LuaToJson(c.lua, script::ConversionBounds{c.values - 1, c.textBytes}, target);
+            EXPECT_FALSE(over.ok);
+            EXPECT_THAT(over.error, HasSubstr("more than " + std::to_string(c.values - 1) + " JSON values"));
+        }
+        if (c.textBytes > 0) {
+            Json::Value target;
+            const auto over = LuaToJson(c.lua, script::ConversionBounds{c.values, c.textBytes - 1}, target);
+            EXPECT_FALSE(over.ok);
+            EXPECT_THAT(over.error,
+                        HasSubstr("more than " + std::to_string(c.textBytes - 1) + " bytes of strings and names"));
+        }
+    }
+}
+
+// A text bound of whole megabytes is named in them, as the script call's is.
+TEST(LuaToJsonTest, TextBoundsOfWholeMegabytesAreNamedInMegabytes) {
+    constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+    const script::ConversionBounds bounds{script::kMaxJsonValues, kMegabyte};
+    Json::Value target;
+    EXPECT_TRUE(LuaToJson("return string.rep('x', 2^20)", bounds, target).ok);
+    const auto over = LuaToJson("return string.rep('x', 2^20 + 1)", bounds, target);
+    EXPECT_FALSE(over.ok);
+    EXPECT_THAT(over.error, HasSubstr("more than 1 MB of strings and names"));
 }
 
 struct JsonToLuaCase {

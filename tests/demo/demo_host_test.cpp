@@ -114,6 +114,15 @@ std::string Expand(std::string text, const std::string& hostDirectory) {
     return text;
 }
 
+// A line that names a path of the case's host folder as --check shows it.
+std::string ShownLine(const std::string& line, const std::string& hostDirectory) {
+    std::string shown = Expand(line, Shown(hostDirectory));
+#if defined(_WIN32)
+    std::replace(shown.begin(), shown.end(), '/', '\\');
+#endif
+    return shown;
+}
+
 // A script in which every list is sound, with one of them replaced.
 std::string Script(const std::string& defaults, const std::string& customs, const std::string& order) {
     return "function GetDefaultPlugins() return " + defaults + " end\n" +
@@ -197,6 +206,9 @@ const std::vector<BrokenConfiguration>& BrokenConfigurations() {
         {"module as a number", Script(kDefaults, "{ P = 5 }", kOrder),
          "dropped: custom plug-in 'P': 5.000: its value 5 (a number) is no module path (a string); read as one, the "
          "module cannot be loaded: file not found beside the host executable ({host}/5.000)"},
+        {"module as a table", Script(kDefaults, "{ P = { 'a' } }", kOrder),
+         "dropped: custom plug-in 'P': its value [\"a\"] (a table of numbered entries) is no module path (a string); "
+         "read as one, the module cannot be loaded: empty module path"},
         {"module not a library", Script(kDefaults, "{ P = [[{host}/LuaInterface/plugin/uidataplugins.lua]] }", kOrder),
          "dropped: custom plug-in 'P': {host}/LuaInterface/plugin/uidataplugins.lua: the module cannot be loaded: "},
         {"module with a missing symbol", Script(kDefaults, "{ P = [[{fixture:fixture_unresolved}]] }", kOrder),
@@ -223,6 +235,13 @@ const std::vector<BrokenConfiguration>& BrokenConfigurations() {
          "dropped: 'order_panel' lost its order index to 'quote_panel', which has the same index"},
         {"plug-in without an index", Script(kDefaults, kCustoms, "{ quote_panel = 1, P = 3 }"),
          "dropped: 'order_panel' has no order index; it is on no method route"},
+#if defined(_WIN32)
+        // Windows's "module not found" for a file that is there: the DLL it
+        // imports is not (the fixture's, built into a folder of its own).
+        {"module whose DLL is missing", Script(kDefaults, "{ P = [[{fixture:fixture_unresolved}]] }", kOrder),
+         "(the file is there: a DLL that it needs is not found; of its imports, this process has not loaded "
+         "fixture_missing_dependency.dll)"},
+#endif
 #if defined(UIDATA_FOREIGN_ABI_FIXTURE)
         // The MinGW fixture does not load in a Microsoft-ABI host; the Microsoft one loads in a MinGW host.
         {"module of the other C++ ABI", Script(kDefaults, "{ P = [[{fixture:" UIDATA_FOREIGN_ABI_FIXTURE "}]] }", kOrder),
@@ -239,11 +258,7 @@ TEST(DemoHostCheck, ExplainsEveryBrokenConfiguration) {
         const std::string script = host.Script();
         if (!broken.script.empty()) testsupport::WriteFile(script, Expand(broken.script, host.Path()));
         const HostRun run = RunHost({"--check", host.Path()}, host.Path());
-        // Paths are compared as --check shows them.
-        std::string expected = Expand(broken.line, Shown(host.Path()));
-#if defined(_WIN32)
-        std::replace(expected.begin(), expected.end(), '/', '\\');
-#endif
+        const std::string expected = ShownLine(broken.line, host.Path());
         EXPECT_TRUE(run.HasLineContaining(expected)) << "expected: " << expected << "\n" << run.Output();
         EXPECT_EQ(run.exitCode, 1) << run.Output();
     }
@@ -999,6 +1014,39 @@ TEST(DemoHostWiring, BareModuleNamesMeanTheHostFoldersModules) {
                                           " in the host folder " + fs::canonical(root).string() +
                                           " or in the modules directory " + testsupport::ExecutableDirectory()))
         << nowhere.Output();
+}
+
+// A bare name is the file in the host folder, also where the loader refused
+// it: a module of the other Windows C++ ABI is named so. Windows's loader
+// adds ".dll" to a name without one; elsewhere the name must have its suffix,
+// and the check says where the file with it is. The run starts elsewhere, so
+// that no file is found in the current directory by mistake.
+TEST(DemoHostWiring, BareModuleNamesAreReadInTheHostFolder) {
+    const HostDirectory host;
+    const fs::path root(host.Path());
+    fs::copy_file(BuiltModule("fixture_recorder"), root / (std::string("ticker_echo") + platform::kModuleSuffix));
+    std::string customs = "T = 'ticker_echo'";
+    std::vector<std::string> expected = {
+#if defined(_WIN32)
+        "  T: ticker_echo: loaded, handler ready",
+#else
+        "dropped: custom plug-in 'T': ticker_echo: the module cannot be loaded: file not found beside the host "
+        "executable ({host}/ticker_echo), but {host}/ticker_echo.so is there: name the module with its suffix, "
+        "ticker_echo.so",
+#endif
+    };
+#if defined(UIDATA_FOREIGN_ABI_FIXTURE)
+    fs::copy_file(BuiltModule(UIDATA_FOREIGN_ABI_FIXTURE), root / "foreign.dll");
+    customs += ", F = 'foreign.dll'";
+    expected.push_back("dropped: custom plug-in 'F': foreign.dll: " UIDATA_FOREIGN_MODULE_PROBLEM);
+#endif
+    host.WriteScript(Script("{}", "{ " + customs + " }", "{}"));
+    const testsupport::TempDirectory elsewhere;
+    const HostRun run = RunHost({"--check", host.Path()}, elsewhere.Path());
+    for (const std::string& line : expected) {
+        const std::string shown = ShownLine(line, host.Path());
+        EXPECT_TRUE(run.HasLineContaining(shown)) << "expected: " << shown << "\n" << run.Output();
+    }
 }
 
 // --host-dir without a wiring runs the author's configuration with no

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "diagnostics/Diagnostics.h"
@@ -243,8 +244,10 @@ struct ReportsOf {
 
 // A reload keeps the context of every name it enables again; a registered
 // name it no longer enables loses its context, and has to register anew once
-// a later reload enables it. A request named for a registered plug-in without
-// a context reaches nobody, never the plug-ins on its method's route.
+// a later reload enables it. A request named for a name the configuration
+// does not enable goes by its method, as for any name without a handler; one
+// named for an enabled name whose plug-in has not registered again reaches
+// nobody, never the plug-ins on its method's route.
 TEST_F(FrameworkRouting, AReloadKeepsTheChildrenItStillEnables) {
     Configure("A = true, B = true", Recorder("S"), "A = 1, S = 2, B = 3");
     Join("A", a, {"quote"});
@@ -260,52 +263,141 @@ TEST_F(FrameworkRouting, AReloadKeepsTheChildrenItStillEnables) {
     ASSERT_TRUE(host.LoadLists(files, "A = true", Recorder("S"), "A = 1, S = 2", "without-b.lua"));
     EXPECT_EQ(host.m_mapPluginContext.count("B"), 0u);
     {
+        ReportsOf fallback(diagnostics::Event::kFallbackToMethod);
+        EXPECT_EQ(Route("B", "quote"), "A:a;S@sub;");  // the route built before still lists B
+        ASSERT_EQ(fallback.reports.size(), 1u);
+        EXPECT_EQ(fallback.reports[0].name, "B");
+        EXPECT_EQ(fallback.reports[0].detail, "quote");
+    }
+    EXPECT_EQ(Route("", "quote"), "A:a;S@sub;");
+
+    ASSERT_TRUE(host.LoadLists(files, "A = true, B = true", Recorder("S"), "A = 1, S = 2, B = 3", "b-again.lua"));
+    EXPECT_EQ(host.m_mapPluginContext.at("B"), nullptr);
+    {
         ReportsOf notAttached(diagnostics::Event::kNamedNotAttached);
         EXPECT_EQ(Route("B", "quote"), "");
         ASSERT_EQ(notAttached.reports.size(), 1u);
         EXPECT_EQ(notAttached.reports[0].name, "B");
         EXPECT_EQ(notAttached.reports[0].detail, "quote");
     }
-    EXPECT_EQ(Route("", "quote"), "A:a;S@sub;");  // the route built before still lists B
-
-    ASSERT_TRUE(host.LoadLists(files, "A = true, B = true", Recorder("S"), "A = 1, S = 2, B = 3", "b-again.lua"));
-    EXPECT_EQ(host.m_mapPluginContext.at("B"), nullptr);
-    EXPECT_EQ(Route("B", "quote"), "");
     host.RegisterPlugin("B", &ReceiverHandler, &b);
     EXPECT_EQ(Route("B", "quote"), "B:b;");
 }
 
-// Two children that each post back the method they receive double the work
-// at every level below the nesting bound. Each request from outside makes at
-// most the bound's deliveries, its nested ones included, and the first one
-// dropped is reported.
-TEST_F(FrameworkRouting, FanOutBeyondTheDeliveryBoundIsDropped) {
+// The request->response pattern at scale: every plug-in on the route of
+// "request" posts one "method-response" to its host, which all of them
+// receive. Handlers that count, so that the 4 million deliveries stay quick.
+struct Responder {
+    Inspector* host;
+    long long requests = 0;
+    long long responses = 0;
+};
+
+int UIDATA_CALL Respond(void* context, const char* /*pluginName*/, CUIData* data) {
+    Responder& responder = *static_cast<Responder*>(context);
+    if (data->GetDataString(uidata::kCallMethod) != "request") {
+        ++responder.responses;
+        return 0;
+    }
+    ++responder.requests;
+    CUIData response;
+    MakeRequest(response, "", uidata::kMethodResponse);
+    responder.host->HandleRequest(&response);
+    return 0;
+}
+
+TEST_F(FrameworkRouting, EveryResponseOfTwoThousandPlugInsReachesThemAll) {
+    constexpr int kPlugIns = 2000;
+    std::string defaults, order;
+    for (int i = 0; i < kPlugIns; ++i) {
+        const std::string name = "P" + std::to_string(i);
+        defaults += name + " = true, ";
+        order += name + " = " + std::to_string(i) + ", ";
+    }
+    Configure(defaults, "", order);
+    std::vector<Responder> responders(kPlugIns, Responder{&host});
+    for (int i = 0; i < kPlugIns; ++i) {
+        const std::string name = "P" + std::to_string(i);
+        host.RegisterPlugin(name, &Respond, &responders[static_cast<size_t>(i)]);
+        Subscribe(name, {"request"});
+    }
+    host.BuildMethodRoutes();
+    ReportsOf tooMany(diagnostics::Event::kTooManyDeliveries);
+    Route("", "request");
+    for (const Responder& responder : responders) {
+        ASSERT_EQ(responder.requests, 1);
+        ASSERT_EQ(responder.responses, kPlugIns);
+    }
+    EXPECT_TRUE(tooMany.reports.empty());
+}
+
+// Plug-ins that post every request they receive anew would double the work
+// at every level below the nesting bound. The requests nested in one from
+// outside stop at the delivery bound of their longest route, and the first
+// one cut is reported with the outside request's method and the plug-in
+// that posted it; the outside request itself still reaches its whole route.
+TEST_F(FrameworkRouting, PlugInsThatPostBackEveryRequestStopAtTheDeliveryBound) {
     Configure("A = true, B = true", "", "A = 1, B = 2");
     ReportsOf tooMany(diagnostics::Event::kTooManyDeliveries);
     std::vector<diagnostics::Report>& reports = tooMany.reports;
-    int deliveries = 0;
-    const auto postBack = [&](CUIData& request) {
+    constexpr long long kBound = uidata::MaxRoutedDeliveries(2);
+    long long deliveries = 0;
+    const auto postBack = [&](CUIData&) {
         // Posting stops well past the bound, so that a routing without one fails here instead of hanging.
-        if (++deliveries > 4 * uidata::kMaxRoutedDeliveries) return;
+        if (++deliveries > 4 * kBound) return;
         CUIData posted;
-        MakeRequest(posted, "", request.GetDataString(uidata::kCallMethod));
+        MakeRequest(posted, "", "echo");
         host.HandleRequest(&posted);
     };
     a.action = postBack;
     b.action = postBack;
-    Join("A", a, {"quote"});
-    Join("B", b, {"quote"});
+    Join("A", a, {"quote", "echo"});
+    Join("B", b, {"quote", "echo"});
     host.BuildMethodRoutes();
-    for (const char* named : {"", "A"}) {
-        SCOPED_TRACE(std::string("named \"") + named + "\"");
+    const struct {
+        const char* named;
+        const char* trace;  // of the request from outside
+    } kCases[] = {{"", "A:a;B:b;"}, {"A", "A:a;"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string("named \"") + c.named + "\"");
         deliveries = 0;
         reports.clear();
-        Route(named, "quote");
-        EXPECT_EQ(deliveries, uidata::kMaxRoutedDeliveries);
+        EXPECT_EQ(Route(c.named, "quote"), c.trace);
+        // B's delivery of the request from outside comes after the bound.
+        EXPECT_EQ(deliveries, kBound + (std::string(c.named).empty() ? 1 : 0));
         ASSERT_EQ(reports.size(), 1u);
         EXPECT_EQ(reports[0].name, "quote");
-        EXPECT_EQ(reports[0].value, uidata::kMaxRoutedDeliveries);
+        EXPECT_THAT(reports[0].detail, testing::AnyOf("A", "B"));
+        EXPECT_EQ(reports[0].value, kBound);
     }
+}
+
+// One plug-in that floods its host with posts: they stop at the bound, the
+// report names it, and the plug-ins after it still receive the request
+// from outside.
+TEST_F(FrameworkRouting, AFloodOfPostsStopsAtTheDeliveryBoundAndNamesItsPoster) {
+    Configure("Z = true, Q = true, R = true", "", "Z = 1, Q = 2, R = 3");
+    constexpr long long kBound = uidata::MaxRoutedDeliveries(3);  // "quote" is the longest route
+    long long echoes = 0;
+    a.action = [&](CUIData&) {
+        for (long long post = 0; post < kBound; ++post) {
+            CUIData posted;
+            MakeRequest(posted, "", "echo");
+            host.HandleRequest(&posted);
+        }
+    };
+    b.action = [&](CUIData& request) { echoes += request.GetDataString(uidata::kCallMethod) == "echo" ? 1 : 0; };
+    c.action = b.action;
+    Join("Z", a, {"quote"});
+    Join("Q", b, {"quote", "echo"});
+    Join("R", c, {"quote", "echo"});
+    host.BuildMethodRoutes();
+    ReportsOf tooMany(diagnostics::Event::kTooManyDeliveries);
+    EXPECT_EQ(Route("", "quote"), "Z:a;Q:b;R:c;");
+    EXPECT_EQ(echoes, kBound - 1);  // the request from outside took one delivery before them
+    ASSERT_EQ(tooMany.reports.size(), 1u);
+    EXPECT_EQ(tooMany.reports[0].name, "quote");
+    EXPECT_EQ(tooMany.reports[0].detail, "Z");
 }
 
 }  // namespace

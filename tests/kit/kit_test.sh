@@ -102,6 +102,14 @@ if msvc; then
   configure+=(-DUIDATA_MSVC_LIB_DIR="$libraries")
 fi
 build_project child "$work/templates/child"
+if msvc; then
+  # The other Windows kit's compiler against this kit is refused where the
+  # package is found, with the kit it needs, rather than failing to link.
+  cmake -S "$work/templates/child" -B "$work/other-abi" -DCMAKE_TOOLCHAIN_FILE="$sources/cmake/toolchain-mingw-i686.cmake" \
+    -Duidata_plugin_DIR="$kit/lib/cmake/uidata_plugin" >"$work/output" 2>&1 && fail "a MinGW project found the kit"
+  tr -s ' \n' '  ' <"$work/output" | grep -q "this kit is built for the Microsoft C++ ABI, and this project's compiler .* \
+builds for the MinGW C++ ABI: use the kit built for that" || fail "no word of the C++ ABI for a MinGW project"
+fi
 build_project examples "$sources/examples/plugins"
 
 # refused WHAT COMMAND...: COMMAND must fail, saying how to export the entry point.
@@ -119,6 +127,12 @@ for attempt in first second; do
 done
 
 [ -s "$kit/share/doc/uidata_plugin/example-routes.svg" ] || { echo "FAILED: the kit holds no route picture"; exit 1; }
+if windows && ! msvc; then
+  # The C++ runtime's DLLs that the kit ships go with their licences.
+  for package in gcc-mingw-w64-i686-posix-runtime mingw-w64-i686-dev; do
+    [ -s "$kit/share/doc/uidata_plugin/$package-copyright" ] || { echo "FAILED: no licence of $package"; exit 1; }
+  done
+fi
 
 # The guide's host: each file is the code block whose fence names it.
 guide=$kit/share/doc/uidata_plugin/host-integrators.md
@@ -295,5 +309,19 @@ grep -q "my_subplugin got method-my-own for 600000" "$work/run" || fail "--host-
 for plugin in my_panel my_subplugin; do
   grep -qE "^  $plugin +1 " "$work/run" || fail "--timing: no line for $plugin"
 done
+
+if ! windows; then
+  # A bare name means the module in the host folder, not one in the current
+  # directory, also in the staged run, whatever the library path was before
+  # (unset: the staged run's own entries must leave no empty one).
+  mkdir -p "$work/stray/LuaInterface/plugin" "$work/elsewhere"
+  printf '%s\n' 'function GetDefaultPlugins() return {} end' \
+    'function GetCustomPlugins() return { stray = "stray.so" } end' 'function SetPluginsOrder() return {} end' \
+    >"$work/stray/LuaInterface/plugin/uidataplugins.lua"
+  cp "$work/subplugin/my_subplugin.so" "$work/elsewhere/stray.so"
+  (cd "$work/elsewhere" && env -u LD_LIBRARY_PATH "$bin/uidata-host" --check "$work/stray") >"$work/output" 2>&1 || true
+  grep -q "^dropped: custom plug-in 'stray': stray.so: the module cannot be loaded: file not found beside" \
+    "$work/output" || fail "--check loaded a module of the current directory"
+fi
 
 echo "kit: packed, unpacked, built out of tree and run"

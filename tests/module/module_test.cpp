@@ -247,8 +247,9 @@ TEST(ModuleRouting, AChildThatPostsToItselfStopsAtTheNestingBound) {
 }
 
 // Two children that each post back the method they receive: every request
-// makes two more, below the nesting bound about 2^64 deliveries. The
-// outermost request stops at the delivery bound, and the client goes on.
+// makes two more, below the nesting bound about 2^64 deliveries. The posted
+// requests stop at the delivery bound, the host's request still reaches
+// beta, and the client goes on.
 TEST(ModuleRouting, ChildrenThatPostBackWhatTheyReceiveStopAtTheDeliveryBound) {
     ModuleScenario scenario;
     scenario.WriteConfig(Config("alpha = true, beta = true", "", "alpha = 1, beta = 2"));
@@ -262,12 +263,14 @@ TEST(ModuleRouting, ChildrenThatPostBackWhatTheyReceiveStopAtTheDeliveryBound) {
     EXPECT_EQ(LinesStartingWith(lines, "child beta OnMethodResponse").size(), 1u);
     CUIData task;
     ASSERT_NO_FATAL_FAILURE(ReadFirstReturnedTask(lines, task));
-    EXPECT_EQ(task.GetDataString("levels"), std::to_string(uidata::kMaxRoutedDeliveries));
+    EXPECT_EQ(task.GetDataString("levels"), std::to_string(uidata::MaxRoutedDeliveries(2) + 1));
 }
 
 // A reload of the configuration while children are attached: a name that
-// stays enabled stays attached; a request named for a registered child that
-// is not attached reaches nobody, not the others on its method's route.
+// stays enabled stays attached; a request named for a child the reload
+// disabled goes by its method; one named for a child enabled anew reaches
+// nobody, not the others on its method's route, until the child attaches
+// again.
 TEST(ModuleRouting, AReloadLeavesNamedRequestsWithTheNamedChildOrNobody) {
     ModuleScenario scenario;
     const std::string customs = Custom("rec", "fixture_recorder");
@@ -286,7 +289,8 @@ TEST(ModuleRouting, AReloadLeavesNamedRequestsWithTheNamedChildOrNobody) {
         if (line.rfind("child ", 0) == 0 || line.rfind("recorder handle", 0) == 0 || line.rfind("reload", 0) == 0)
             deliveries.push_back(line.substr(0, line.find(" type=")));
     EXPECT_THAT(deliveries, ElementsAre("reload true", "child alpha OnProcessRequest",  // kept
-                                        "reload true",                                  // alpha not enabled
+                                        "reload true",                                  // alpha not enabled:
+                                        "child beta OnProcessRequest",                  // by method
                                         "reload true",                                  // enabled anew
                                         "child alpha OnProcessRequest"));               // registered again
 }

@@ -11,9 +11,10 @@ namespace {
 // its kind, plug-in and module.
 constexpr int kJsonFormatVersion = 2;
 
+// A value that is no string may read as no module path at all (a table): then no path is shown.
 Finding CustomDrop(const CheckResult::CustomPlugin& custom) {
-    return {custom.kind, custom.name, custom.module,
-            "custom plug-in '" + custom.name + "': " + custom.module + ": " + custom.problem};
+    const std::string module = custom.module.empty() ? std::string() : custom.module + ": ";
+    return {custom.kind, custom.name, custom.module, "custom plug-in '" + custom.name + "': " + module + custom.problem};
 }
 
 // A line of the text report: names in it may hold anything, control characters escaped.

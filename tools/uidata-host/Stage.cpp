@@ -66,15 +66,18 @@ bool Mirror(const fs::directory_entry& entry, const fs::path& folder, std::error
 }
 
 // The staged program finds the libraries of the real one: beside it in the
-// build tree, or where an installed program has them.
+// build tree, or where an installed program has them. The list gets no empty
+// entry, which the Linux loader reads as the current directory: a module
+// there would load in the staged run as in no real host.
 void ExtendLibraryPath(const fs::path& programDirectory) {
-    const auto entry = [&](const char* folder) {
-        return (programDirectory / folder).lexically_normal().string() + platform::kPathListSeparator;
-    };
-    std::string value = entry("");
-    if (*platform::kInstalledLibraryFolder != '\0') value += entry(platform::kInstalledLibraryFolder);
+    const auto folder = [&](const char* relative) { return (programDirectory / relative).lexically_normal().string(); };
+    std::string value = folder("");
+    if (*platform::kInstalledLibraryFolder != '\0')
+        value += platform::kPathListSeparator + folder(platform::kInstalledLibraryFolder);
     const char* const variable = platform::kLibraryPathVariable;
-    platform::SetEnvironmentValue(variable, value + platform::EnvironmentValue(variable));
+    const std::string inherited = platform::EnvironmentValue(variable);
+    if (!inherited.empty()) value += platform::kPathListSeparator + inherited;
+    platform::SetEnvironmentValue(variable, value);
 }
 
 

@@ -1,7 +1,9 @@
-// The replaceable allocation functions over the runtime DLL's heap, as each
-// Visual C++ module links them: memory taken in one module can be freed in
-// another, since all of them share ucrtbase's malloc. Allocation failure
-// calls the new handler while one is set, then throws std::bad_alloc.
+// The replaceable allocation functions but the three scalar ones (each in a
+// file of its own, NewScalar.cpp says why), over the runtime DLL's heap: the
+// array and nothrow forms go to operator new(size_t) and operator
+// delete(void*), replaced or not; the aligned ones take _aligned_malloc.
+// Allocation failure calls the new handler while one is set, then throws
+// std::bad_alloc.
 #include <malloc.h>
 #include <new.h>
 #include <new>
@@ -14,14 +16,6 @@ const nothrow_t nothrow{};
 extern "C" _ACRTIMP int __cdecl _callnewh(size_t size);
 
 namespace {
-
-void* AllocateOrNull(size_t size) noexcept {
-    if (size == 0) size = 1;
-    for (;;) {
-        if (void* block = malloc(size)) return block;
-        if (_callnewh(size) == 0) return nullptr;
-    }
-}
 
 void* AllocateAlignedOrNull(size_t size, std::align_val_t alignment) noexcept {
     if (size == 0) size = 1;
@@ -37,36 +31,30 @@ void* AllocateAlignedOrNull(size_t size, std::align_val_t alignment) noexcept {
 
 }  // namespace
 
-void* __cdecl operator new(size_t size) {
-    if (void* block = AllocateOrNull(size)) return block;
-    ThrowBadAlloc();
-}
 void* __cdecl operator new[](size_t size) {
     return ::operator new(size);
 }
 void* __cdecl operator new(size_t size, const std::nothrow_t&) noexcept {
-    return AllocateOrNull(size);
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
 }
 void* __cdecl operator new[](size_t size, const std::nothrow_t&) noexcept {
-    return AllocateOrNull(size);
-}
-void __cdecl operator delete(void* block) noexcept {
-    free(block);
+    return ::operator new(size, std::nothrow);
 }
 void __cdecl operator delete[](void* block) noexcept {
-    free(block);
+    ::operator delete(block);
 }
 void __cdecl operator delete(void* block, const std::nothrow_t&) noexcept {
-    free(block);
+    ::operator delete(block);
 }
 void __cdecl operator delete[](void* block, const std::nothrow_t&) noexcept {
-    free(block);
-}
-void __cdecl operator delete(void* block, size_t) noexcept {
-    free(block);
+    ::operator delete(block);
 }
 void __cdecl operator delete[](void* block, size_t) noexcept {
-    free(block);
+    ::operator delete(block);
 }
 
 void* __cdecl operator new(size_t size, std::align_val_t alignment) {
