@@ -108,6 +108,17 @@ bool SetEnvironmentValue(const char* name, const std::string& value);
 // keeps its file open for good).
 std::FILE* OpenForAppending(const std::string& path);
 
+// Whether opening the file `path` would reach the process's console or its
+// standard input, where a read waits for a person or another program: on
+// POSIX systems a terminal (/dev/tty, /dev/pts/N, a serial line) or the pipe
+// or socket that is standard input (/dev/stdin, /proc/self/fd/0), found
+// through symbolic links; on Windows a device name (CON, CONIN$, CONOUT$, AUX,
+// PRN, COM1 to COM9, LPT1 to LPT9) as the last part of the path, with any
+// extension, in any folder. A file that does not exist is none. Allocates
+// nothing and never throws, never waits: it may open the file for a moment,
+// without blocking.
+bool NamesConsoleOrStandardInput(const char* path) noexcept;
+
 }  // namespace platform
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -85,6 +86,22 @@ std::FILE* OpenForAppending(const std::string& path) {
     std::FILE* stream = fdopen(file, "ab");
     if (stream == nullptr) close(file);
     return stream;
+}
+
+bool NamesConsoleOrStandardInput(const char* path) noexcept {
+    struct stat target;
+    if (stat(path, &target) != 0) return false;
+    struct stat input;
+    if ((S_ISFIFO(target.st_mode) || S_ISSOCK(target.st_mode)) && fstat(STDIN_FILENO, &input) == 0)
+        return input.st_dev == target.st_dev && input.st_ino == target.st_ino;
+    if (!S_ISCHR(target.st_mode)) return false;
+    // Only an open descriptor tells a terminal from another device; without
+    // blocking, as a serial line's open may wait for its carrier otherwise.
+    const int file = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0) return false;
+    const bool terminal = isatty(file) != 0;
+    close(file);
+    return terminal;
 }
 
 }  // namespace platform

@@ -14,6 +14,16 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether the `length` bytes at `name` spell `word` (upper case), in any case.
+bool SpellsIgnoringCase(const char* name, std::size_t length, const char* word) {
+    std::size_t at = 0;
+    for (; at < length && word[at] != '\0'; ++at)
+        if (UpperCase(name[at]) != word[at]) return false;
+    return at == length && word[at] == '\0';
+}
+
 // Replaces each insert of a system text ("%1", "%2") with `subject`.
 std::string FillInserts(const std::string& text, const std::string& subject) {
     std::string filled;
@@ -169,6 +179,23 @@ std::FILE* OpenForAppending(const std::string& path) {
     std::FILE* stream = _fdopen(descriptor, "ab");
     if (stream == nullptr) _close(descriptor);  // closes the handle too
     return stream;
+}
+
+bool NamesConsoleOrStandardInput(const char* path) noexcept {
+    // The last part of the path (after a drive's "X:"), up to its first dot
+    // or colon, without trailing spaces: Windows takes "con.txt",
+    // "C:\data\CON " and "CON:" for the device as well.
+    const char* name = path;
+    for (const char* at = path; *at != '\0'; ++at)
+        if (*at == '\\' || *at == '/') name = at + 1;
+    if (name == path && name[0] != '\0' && name[1] == ':') name += 2;
+    std::size_t length = 0;
+    while (name[length] != '\0' && name[length] != '.' && name[length] != ':') ++length;
+    while (length > 0 && name[length - 1] == ' ') --length;
+    for (const char* device : {"CON", "CONIN$", "CONOUT$", "AUX", "PRN"})
+        if (SpellsIgnoringCase(name, length, device)) return true;
+    return length == 4 && (SpellsIgnoringCase(name, 3, "COM") || SpellsIgnoringCase(name, 3, "LPT")) &&
+           name[3] >= '1' && name[3] <= '9';
 }
 
 }  // namespace platform

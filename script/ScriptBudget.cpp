@@ -12,10 +12,12 @@
 namespace script {
 namespace {
 
-// Instructions (or matcher steps) between two looks at the clock: at first,
-// and at most. Between the two the interval doubles while the looks come
-// quicker than aimed at and shrinks at once when they come later; at most
-// the clock costs nothing measurable.
+// Instructions (or the work that counts as one) between two looks at the
+// clock: at first, and at most. Between the two the interval doubles while
+// the looks come quicker than aimed at and shrinks at once when they come
+// later; at most the clock costs nothing measurable, and the slowest work
+// counted as one instruction (about 100 ns) still reaches the clock every
+// millisecond.
 constexpr int kFirstInterval = 100;
 constexpr int kLongestInterval = 10000;
 constexpr auto kLongestLookInterval = std::chrono::milliseconds(1);
@@ -34,6 +36,23 @@ unsigned long long LimitFromEnvironment(const char* name, unsigned long long max
     const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
     if (errno != 0 || value == 0) return fallback;
     return value < maximum ? value : maximum;
+}
+
+// Pushes where the script was when the hook ran, "chunk:line: " as Lua's own
+// messages begin: the innermost Lua function's line, so that a library
+// function that was running (the hook also runs inside long ones) is named by
+// the line that called it. Empty when no Lua function runs (the script's
+// file is being loaded).
+void PushWhereStopped(lua_State* L) {
+    lua_Debug frame;
+    for (int level = 0; lua_getstack(L, level, &frame) != 0; ++level) {
+        lua_getinfo(L, "Sl", &frame);
+        if (frame.currentline > 0) {
+            lua_pushfstring(L, "%s:%d: ", frame.short_src, frame.currentline);
+            return;
+        }
+    }
+    lua_pushliteral(L, "");
 }
 
 }  // namespace
@@ -85,8 +104,11 @@ void ScriptBudget::CheckTime(lua_State* L, lua_Debug* event) {
     } else if (lua_gethookcount(L) != 1) {
         lua_sethook(L, &ScriptBudget::CheckTime, LUA_MASKCOUNT, 1);  // a coroutine that was not running
     }
-    luaL_error(L, "the script ran longer than its time limit of %d ms (%s)", static_cast<int>(self.m_limits.timeLimitMs),
-               kTimeLimitVariable);
+    PushWhereStopped(L);
+    lua_pushfstring(L, "the script ran longer than its time limit of %d ms (%s)",
+                    static_cast<int>(self.m_limits.timeLimitMs), kTimeLimitVariable);
+    lua_concat(L, 2);
+    lua_error(L);
 }
 
 void ScriptBudget::Pace(lua_State* L, Clock::time_point now) {

@@ -7,13 +7,18 @@
 // Memory: the state takes its memory from a heap of the call's own
 // (script/ScriptHeap.h), which refuses a growth beyond the limit, and Lua
 // raises its memory error. Time: a count hook compares the clock with the
-// deadline. It runs every so many instructions, and every so many steps of
-// the pattern matcher, a number it keeps such that the clock is read about
-// every millisecond (or every hundredth of the limit, when that is shorter),
-// however slow the library functions are that the instructions call. Once the
-// deadline has passed it raises an error at every instruction of every
-// coroutine of the call, so that a script that catches the error with pcall
-// is stopped at its next instruction outside the protected call.
+// deadline. It runs every so many instructions, a number it keeps such that
+// the clock is read about every millisecond (or every hundredth of the limit,
+// when that is shorter). Our Lua counts the work of library functions, of the
+// loader and of instructions that grow with their input (long strings copied,
+// compared, searched; sorts, matches, table moves) as instructions, and runs
+// the hook inside such a call as it goes (cmake/third_party/LuaPatches.cmake),
+// so the clock is read as often whatever the mix of fast and slow work. Once
+// the deadline has passed the hook raises an error, naming the script line it
+// stopped at, at every instruction of every coroutine of the call, error
+// handlers and finalizers included (our Lua runs them with the hooks on), so
+// that a script that catches the error with pcall is stopped at its next
+// instruction outside the protected call.
 
 #include <chrono>
 #include <cstddef>

@@ -5,6 +5,8 @@
 
 #include <lua.hpp>
 
+#include "platform/Platform.h"
+
 namespace script {
 namespace {
 
@@ -14,9 +16,11 @@ struct Withdrawn {
     const char* reason;
 };
 
-// Finalizers (__gc of userdata) run with Lua's hooks off, so a looping one
-// would hold the call for ever: a script must not be able to attach one.
-constexpr char kFinalizers[] = "it would reach finalizers, which no time limit stops";
+// Finalizers (__gc of userdata) run whenever the collector comes to them,
+// the state's closing included, after the call's function has returned. Our
+// Lua keeps them under the time limit, but a call should end with its
+// function: a script must not be able to attach one.
+constexpr char kFinalizers[] = "it would reach finalizers, which run after the call's function has returned";
 
 constexpr Withdrawn kWithdrawn[] = {
     {"os", "exit", "it would end the host process"},
@@ -113,13 +117,61 @@ void LockFileHandles(lua_State* L) {
 // io.read() would wait on the host's standard input, a console perhaps, where
 // no time limit reaches it: the handle of standard input (io.stdin, also the
 // default input) is closed for scripts, without closing the process's stream,
-// so that io.read(), io.lines() and io.stdin:read() fail at once. A file
-// handle of Lua 5.1's io library is a FILE* in a userdata.
+// so that io.read(), io.lines() and io.stdin:read() fail at once (the other
+// ways in are refused by GuardFileOpeners). A file handle of Lua 5.1's io
+// library is a FILE* in a userdata.
 void CloseStandardInput(lua_State* L) {
     lua_getfield(L, LUA_GLOBALSINDEX, "io");  /* io */
     lua_getfield(L, -1, "stdin");             /* its handle of standard input */
     if (lua_type(L, -1) == LUA_TUSERDATA) *static_cast<FILE**>(lua_touserdata(L, -1)) = nullptr;
     lua_pop(L, 2);
+}
+
+// The functions that open a file by name. A read from the host's console or
+// standard input would wait where no time limit reaches it, so they refuse
+// such a name, and the two that read standard input when given no name
+// refuse that too.
+struct FileOpener {
+    const char* library;  // null: the base library
+    const char* name;
+    bool noNameIsInput;
+};
+
+constexpr FileOpener kFileOpeners[] = {
+    {nullptr, "dofile", true}, {nullptr, "loadfile", true}, {"io", "open", false},
+    {"io", "lines", false},    {"io", "input", false},      {"io", "output", false},
+};
+
+constexpr char kNoInput[] = "which no time limit reaches";
+
+// Stands in for a function of kFileOpeners; upvalues: the library's function
+// and its entry (light userdata).
+int OpenNamedFile(lua_State* L) {
+    const FileOpener& opener = *static_cast<const FileOpener*>(lua_touserdata(L, lua_upvalueindex(2)));
+    const char* library = opener.library != nullptr ? opener.library : "";
+    const char* dot = opener.library != nullptr ? "." : "";
+    if (lua_isnoneornil(L, 1) && opener.noNameIsInput)
+        return luaL_error(L, "%s%s%s without a file name is not available in a configuration script: it would read "
+                             "the host's standard input, %s", library, dot, opener.name, kNoInput);
+    const char* path = lua_isstring(L, 1) ? lua_tostring(L, 1) : nullptr;
+    if (path != nullptr && platform::NamesConsoleOrStandardInput(path))
+        return luaL_error(L, "%s%s%s of '%s' is not available in a configuration script: it is the host's console "
+                             "or standard input, %s", library, dot, opener.name, path, kNoInput);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+void GuardFileOpeners(lua_State* L) {
+    for (const FileOpener& opener : kFileOpeners) {
+        PushLibrary(L, opener.library);  /* the library */
+        lua_getfield(L, -1, opener.name);  /* its function */
+        lua_pushlightuserdata(L, const_cast<FileOpener*>(&opener));
+        lua_pushcclosure(L, &OpenNamedFile, 2);
+        lua_setfield(L, -2, opener.name);  /* library[name] = the stand-in */
+        lua_pop(L, 1);  /* the library */
+    }
 }
 
 }  // namespace
@@ -131,6 +183,7 @@ void OpenScriptLibraries(lua_State* L) {
     ReplaceSetLocale(L);
     LockFileHandles(L);
     CloseStandardInput(L);
+    GuardFileOpeners(L);
 }
 
 }  // namespace script

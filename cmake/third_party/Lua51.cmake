@@ -12,20 +12,19 @@ if(NOT EXISTS "${_uidata_lua_src}/lua.h" OR NOT EXISTS "${UIDATA_LUA_SOURCE_DIR}
 endif()
 
 add_library(uidata_lua51 STATIC)
+# The files with our patches (LuaPatches.cmake) from their patched copies.
+include(${CMAKE_CURRENT_LIST_DIR}/LuaPatches.cmake)
+set(_uidata_lua_patched "${CMAKE_BINARY_DIR}/third_party/lua-patched")
+uidata_patch_lua("${_uidata_lua_src}" "${_uidata_lua_patched}" _uidata_lua_patched_names)
 foreach(_uidata_name IN ITEMS
     lapi lcode ldebug ldo ldump lfunc lgc llex lmem lobject lopcodes lparser lstate lstring
     ltable ltm lundump lvm lzio
-    lauxlib ldblib liolib lmathlib ltablib loadlib linit)
-  target_sources(uidata_lua51 PRIVATE "${_uidata_lua_src}/${_uidata_name}.c")
-endforeach()
-# The base, string and os libraries with our patches (LuaPatches.cmake).
-include(${CMAKE_CURRENT_LIST_DIR}/LuaPatches.cmake)
-set(_uidata_lua_patched "${CMAKE_BINARY_DIR}/third_party/lua-patched")
-uidata_patch_lua_string_library("${_uidata_lua_src}/lstrlib.c" "${_uidata_lua_patched}/lstrlib.c")
-uidata_patch_lua_base_library("${_uidata_lua_src}/lbaselib.c" "${_uidata_lua_patched}/lbaselib.c")
-uidata_patch_lua_os_library("${_uidata_lua_src}/loslib.c" "${_uidata_lua_patched}/loslib.c")
-foreach(_uidata_name IN ITEMS lbaselib lstrlib loslib)
-  target_sources(uidata_lua51 PRIVATE "${_uidata_lua_patched}/${_uidata_name}.c")
+    lauxlib lbaselib ldblib liolib lmathlib loslib lstrlib ltablib loadlib linit)
+  if(_uidata_name IN_LIST _uidata_lua_patched_names)
+    target_sources(uidata_lua51 PRIVATE "${_uidata_lua_patched}/${_uidata_name}.c")
+  else()
+    target_sources(uidata_lua51 PRIVATE "${_uidata_lua_src}/${_uidata_name}.c")
+  endif()
 endforeach()
 target_include_directories(uidata_lua51 PRIVATE "${_uidata_lua_src}")
 

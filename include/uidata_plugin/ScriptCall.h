@@ -57,15 +57,19 @@ ScriptLimits CurrentScriptLimits();
 // `result` is then replaced by a JSON string with the reason.
 //
 // The script cannot end the host process or change its locale: os.exit fails
-// the call, os.setlocale only answers queries (a change of the process's
-// locale is refused as a request that cannot be honoured, nil), and the
-// functions that would remove the time limit or reach finalizers, which run
-// beyond its reach (debug.sethook, getmetatable, setmetatable, getregistry,
-// getfenv, setfenv, and newproxy), fail the call too. The metatable of file
-// handles is locked, and standard input is closed for the script (io.read()
-// fails at once). Otherwise the script is trusted as the host's own code:
-// native code it loads (package.loadlib, C modules) and programs it starts
-// (io.popen, os.execute) run with the host's rights, beyond every limit.
+// the call, os.setlocale only answers queries (a change of the process's locale
+// is refused as a request that cannot be honoured, nil), and the functions that
+// would remove the time limit or reach finalizers, which may run after the
+// function has returned (debug.sethook, getmetatable, setmetatable,
+// getregistry, getfenv, setfenv, and newproxy), fail the call too. The
+// metatable of file handles is locked, and standard input is closed for the
+// script: io.read() fails at once, and so do dofile and loadfile without a file
+// name and every function that opens a file by name (dofile, loadfile, io.open,
+// io.lines, io.input, io.output) given the host's console or standard input
+// (/dev/tty, /dev/stdin, CON, CONIN$, ...). Otherwise the script is trusted as
+// the host's own code: native code it loads (package.loadlib, C modules) and
+// programs it starts (io.popen, os.execute) run with the host's rights, beyond
+// every limit.
 bool CallScriptFunction(const std::string& scriptPath, const std::string& functionName,
                         const Json::Value& args, Json::Value& result, bool completePath);
 

@@ -1002,7 +1002,8 @@ TEST(DemoHostFaults, TheAuthorsDiagnosticsFileIsWrittenWithTheAuthorsPaths) {
 // with the doubled separator the module's path gives) and cuts a long one
 // from the left, at one width in runtime errors and at another in syntax
 // errors. With a long temporary folder both are cut; the author sees the
-// real file's whole path in a run and in --check.
+// real file's whole path in a run and in --check, and the line the time
+// limit stopped the script at.
 TEST(DemoHostFaults, ScriptErrorsNameTheAuthorsScript) {
     const testsupport::TempDirectory temporary;
     const std::string longFolder = testsupport::JoinPath(temporary.Path(), std::string(80, 't'));
@@ -1013,8 +1014,10 @@ TEST(DemoHostFaults, ScriptErrorsNameTheAuthorsScript) {
         const char* customs;  // the body of GetCustomPlugins
         const char* message;  // after "PATH:2: "
     };
+    const testsupport::ScopedEnvironment timeLimit("UIDATA_SCRIPT_TIME_LIMIT_MS", "200");
     for (const Error& error : {Error{"runtime error", "error('no modules today')", "no modules today"},
-                               Error{"syntax error", "return { = }", "unexpected symbol near '='"}}) {
+                               Error{"syntax error", "return { = }", "unexpected symbol near '='"},
+                               Error{"time limit", "while true do end", "the script ran longer than its time limit"}}) {
         SCOPED_TRACE(error.name);
         const FailingScriptHost host(error.customs);
         const std::string shown = host.Shown() + ":2: " + error.message;
