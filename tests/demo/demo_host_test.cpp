@@ -850,6 +850,24 @@ TEST(DemoHostFaults, AHandlerThatThrowsIsNamedWithItsMethod) {
                             });
 }
 
+// A temporary folder of the test's own for the programs it runs.
+class PrivateTemporaryFolder {
+public:
+    PrivateTemporaryFolder()
+        : m_tmpdir("TMPDIR", m_folder.Path()), m_tmp("TMP", m_folder.Path()), m_temp("TEMP", m_folder.Path()) {}
+
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_folder.Path()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+private:
+    testsupport::TempDirectory m_folder;
+    testsupport::ScopedEnvironment m_tmpdir, m_tmp, m_temp;
+};
+
 struct Death {
     const char* method;
     const char* ending;  // how the parent says the staged run ended
@@ -865,6 +883,8 @@ TEST(DemoHostFaults, AStagedRunThatDiesIsReportedWithHowItEnded) {
         {"method-crash", " was ended by signal "},  // SIGSEGV, or the sanitizer's abort after it
 #endif
     };
+    // The staged run's reports file stays behind when it dies: here, not in the system's folder.
+    const PrivateTemporaryFolder temporary;
     for (const Death& death : deaths) {
         SCOPED_TRACE(death.method);
         const FaultyHost host;
@@ -910,24 +930,6 @@ TEST(DemoHostFaults, ASubPluginOfTheOtherAbiIsRefusedBeforeAnyRequest) {
     EXPECT_FALSE(run.HasLineContaining("line 1:")) << run.Output();
 }
 #endif
-
-// A temporary folder of the test's own for the programs it runs.
-class PrivateTemporaryFolder {
-public:
-    PrivateTemporaryFolder()
-        : m_tmpdir("TMPDIR", m_folder.Path()), m_tmp("TMP", m_folder.Path()), m_temp("TEMP", m_folder.Path()) {}
-
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(m_folder.Path()))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }
-
-private:
-    testsupport::TempDirectory m_folder;
-    testsupport::ScopedEnvironment m_tmpdir, m_tmp, m_temp;
-};
 
 TEST(DemoHostFaults, RunsLeaveNothingInTheTemporaryFolder) {
     const FaultyHost host;
