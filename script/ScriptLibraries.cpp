@@ -22,9 +22,12 @@ struct Withdrawn {
 // function: a script must not be able to attach one.
 constexpr char kFinalizers[] = "it would reach finalizers, which run after the call's function has returned";
 
+// The standard input that debug.debug reads is the C library's, not io's
+// handle, which CloseStandardInput closes for scripts.
 constexpr Withdrawn kWithdrawn[] = {
     {"os", "exit", "it would end the host process"},
     {"debug", "sethook", "it would remove the time limit"},
+    {"debug", "debug", "it would read the host's standard input, which no time limit reaches"},
     {"debug", "getmetatable", kFinalizers},
     {"debug", "setmetatable", kFinalizers},
     {"debug", "getregistry", kFinalizers},
@@ -32,6 +35,12 @@ constexpr Withdrawn kWithdrawn[] = {
     {"debug", "setfenv", kFinalizers},
     {nullptr, "newproxy", kFinalizers},
 };
+
+// Pushes and returns the name by which a message calls a library's function:
+// "io.open", or "dofile" for a function of the base library (null).
+const char* PushFunctionName(lua_State* L, const char* library, const char* name) {
+    return library != nullptr ? lua_pushfstring(L, "%s.%s", library, name) : lua_pushfstring(L, "%s", name);
+}
 
 // Stands in for every withdrawn function, one closure for all: making one
 // for each would cost every script call their allocations. The entry is found
@@ -41,12 +50,11 @@ int FailWithdrawn(lua_State* L) {
     const bool named = lua_getstack(L, 0, &call) != 0 && lua_getinfo(L, "n", &call) != 0 && call.name != nullptr;
     for (const Withdrawn& entry : kWithdrawn) {
         if (!named || std::strcmp(call.name, entry.name) != 0) continue;
-        return luaL_error(L, "%s%s%s is not available in a configuration script: %s",
-                          entry.library != nullptr ? entry.library : "", entry.library != nullptr ? "." : "",
-                          entry.name, entry.reason);
+        return luaL_error(L, "%s is not available in a configuration script: %s",
+                          PushFunctionName(L, entry.library, entry.name), entry.reason);
     }
     return luaL_error(L, "this function is not available in a configuration script: it would end the host "
-                         "process, remove the time limit or reach finalizers");
+                         "process, remove the time limit, read the host's standard input or reach finalizers");
 }
 
 // os.setlocale without a locale asks, as before. A change would alter the
@@ -118,8 +126,8 @@ void LockFileHandles(lua_State* L) {
 // no time limit reaches it: the handle of standard input (io.stdin, also the
 // default input) is closed for scripts, without closing the process's stream,
 // so that io.read(), io.lines() and io.stdin:read() fail at once (the other
-// ways in are refused by GuardFileOpeners). A file handle of Lua 5.1's io
-// library is a FILE* in a userdata.
+// ways in are refused by GuardFileOpeners and GuardRequire, or withdrawn).
+// A file handle of Lua 5.1's io library is a FILE* in a userdata.
 void CloseStandardInput(lua_State* L) {
     lua_getfield(L, LUA_GLOBALSINDEX, "io");  /* io */
     lua_getfield(L, -1, "stdin");             /* its handle of standard input */
@@ -142,21 +150,26 @@ constexpr FileOpener kFileOpeners[] = {
     {"io", "lines", false},    {"io", "input", false},      {"io", "output", false},
 };
 
-constexpr char kNoInput[] = "which no time limit reaches";
+// Fails the call of the function `name` of `library` (null: the base
+// library) that would open `path`, the host's console or standard input, or
+// standard input itself if `path` is null.
+int RefuseStandardInput(lua_State* L, const char* library, const char* name, const char* path) {
+    const char* function = PushFunctionName(L, library, name);
+    if (path == nullptr)
+        return luaL_error(L, "%s without a file name is not available in a configuration script: it would read the "
+                             "host's standard input, which no time limit reaches", function);
+    return luaL_error(L, "%s of '%s' is not available in a configuration script: it is the host's console or "
+                         "standard input, which no time limit reaches", function, path);
+}
 
 // Stands in for a function of kFileOpeners; upvalues: the library's function
 // and its entry (light userdata).
 int OpenNamedFile(lua_State* L) {
     const FileOpener& opener = *static_cast<const FileOpener*>(lua_touserdata(L, lua_upvalueindex(2)));
-    const char* library = opener.library != nullptr ? opener.library : "";
-    const char* dot = opener.library != nullptr ? "." : "";
-    if (lua_isnoneornil(L, 1) && opener.noNameIsInput)
-        return luaL_error(L, "%s%s%s without a file name is not available in a configuration script: it would read "
-                             "the host's standard input, %s", library, dot, opener.name, kNoInput);
     const char* path = lua_isstring(L, 1) ? lua_tostring(L, 1) : nullptr;
-    if (path != nullptr && platform::NamesConsoleOrStandardInput(path))
-        return luaL_error(L, "%s%s%s of '%s' is not available in a configuration script: it is the host's console "
-                             "or standard input, %s", library, dot, opener.name, path, kNoInput);
+    const bool readsInput = lua_isnoneornil(L, 1) && opener.noNameIsInput;
+    if (readsInput || (path != nullptr && platform::NamesConsoleOrStandardInput(path)))
+        return RefuseStandardInput(L, opener.library, opener.name, path);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
@@ -174,6 +187,23 @@ void GuardFileOpeners(lua_State* L) {
     }
 }
 
+// The name under which require's search finds its guard in the registry: our
+// Lua's loadlib.c asks it about every file along package.path and
+// package.cpath before opening one (cmake/third_party/LuaPatches.cmake).
+constexpr char kRequireGuard[] = "uidata.requireguard";
+
+// The guard; argument: the name of the file that require would open.
+int GuardRequiredFile(lua_State* L) {
+    const char* path = luaL_checkstring(L, 1);
+    if (platform::NamesConsoleOrStandardInput(path)) return RefuseStandardInput(L, nullptr, "require", path);
+    return 0;
+}
+
+void GuardRequire(lua_State* L) {
+    lua_pushcfunction(L, &GuardRequiredFile);
+    lua_setfield(L, LUA_REGISTRYINDEX, kRequireGuard);
+}
+
 }  // namespace
 
 void OpenScriptLibraries(lua_State* L) {
@@ -184,6 +214,7 @@ void OpenScriptLibraries(lua_State* L) {
     LockFileHandles(L);
     CloseStandardInput(L);
     GuardFileOpeners(L);
+    GuardRequire(L);
 }
 
 }  // namespace script

@@ -65,6 +65,16 @@
 #     a time limit that fires at every instruction of a coroutine it stopped
 #     would otherwise reach the coroutine that resumed it only at that one's
 #     next count.
+# loadlib.c:
+#   - require asks the embedder about every file along package.path and
+#     package.cpath before it opens one: the C function in the registry under
+#     "uidata.requireguard", if there is one, is called with the file's name
+#     and refuses it by raising an error. The search opens each file it tries
+#     (to see whether it is readable) before the Lua loader's luaL_loadfile or
+#     the C loader's dlopen reads it, and that open may itself wait (a serial
+#     line) or fail where a read would wait (a console on Windows): the
+#     question comes before the open, in the one search both loaders share.
+#     Lua 5.1 has no other way between the search and the open.
 # loslib.c:
 #   - os.date with the thread-safe gmtime_r and localtime_r (gmtime_s and
 #     localtime_s on Windows): gmtime and localtime share one buffer in the
@@ -542,6 +552,37 @@ static int luaB_tonumber (lua_State *L) {
         }
 ]=] 1)
   _uidata_lua_patch_end(ldblib)
+
+  _uidata_lua_patch_begin(loadlib)
+  _uidata_lua_patch([=[
+static const char *findfile (lua_State *L, const char *name,
+                                           const char *pname) {
+]=] [=[
+/* Asks the embedder's guard, if it has set one, about a file that require
+   would open; the guard raises an error to refuse it. */
+static void checkfile (lua_State *L, const char *filename) {
+  lua_getfield(L, LUA_REGISTRYINDEX, "uidata.requireguard");
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushstring(L, filename);
+  lua_call(L, 1, 0);
+}
+
+
+static const char *findfile (lua_State *L, const char *name,
+                                           const char *pname) {
+]=] 1)
+  _uidata_lua_patch([=[
+    lua_remove(L, -2);  /* remove path template */
+    if (readable(filename))  /* does file exist and is readable? */
+]=] [=[
+    lua_remove(L, -2);  /* remove path template */
+    checkfile(L, filename);  /* before the file is opened */
+    if (readable(filename))  /* does file exist and is readable? */
+]=] 1)
+  _uidata_lua_patch_end(loadlib)
 
   _uidata_lua_patch_begin(loslib)
   _uidata_lua_patch([=[

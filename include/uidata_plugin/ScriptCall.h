@@ -61,12 +61,14 @@ ScriptLimits CurrentScriptLimits();
 // is refused as a request that cannot be honoured, nil), and the functions that
 // would remove the time limit or reach finalizers, which may run after the
 // function has returned (debug.sethook, getmetatable, setmetatable,
-// getregistry, getfenv, setfenv, and newproxy), fail the call too. The
-// metatable of file handles is locked, and standard input is closed for the
-// script: io.read() fails at once, and so do dofile and loadfile without a file
-// name and every function that opens a file by name (dofile, loadfile, io.open,
-// io.lines, io.input, io.output) given the host's console or standard input
-// (/dev/tty, /dev/stdin, CON, CONIN$, ...). Otherwise the script is trusted as
+// getregistry, getfenv, setfenv, and newproxy), fail the call too, as does
+// debug.debug, which reads standard input. The metatable of file handles is
+// locked, and standard input is closed for the script: io.read() fails at
+// once, and so do dofile and loadfile without a file name and every function
+// that opens a file by name (dofile, loadfile, io.open, io.lines, io.input,
+// io.output, and require for a file along package.path or package.cpath)
+// given the host's console or standard input (/dev/tty, /dev/stdin, CON,
+// CONIN$, ...). Otherwise the script is trusted as
 // the host's own code: native code it loads (package.loadlib, C modules) and
 // programs it starts (io.popen, os.execute) run with the host's rights, beyond
 // every limit.

@@ -406,6 +406,8 @@ TEST(ScriptBudgetTest, NoPathLeadsToTheHostsStandardInput) {
                                 "host's standard input";
     const char* const kConsole = "is not available in a configuration script: it is the host's console or standard "
                                  "input";
+    const char* const kDebugPrompt = "debug.debug is not available in a configuration script: it would read the "
+                                     "host's standard input";
     struct {
         const char* call;
         const char* error;
@@ -414,13 +416,20 @@ TEST(ScriptBudgetTest, NoPathLeadsToTheHostsStandardInput) {
         {"return dofile(settingsPth)", kNoName},
         {"return loadfile()()", kNoName},
         {"return loadfile(nil)()", kNoName},
+        {"debug.debug() return 'returned'", kDebugPrompt},
 #if defined(_WIN32)
+        {"package.path = 'CON' return require 'x'", kConsole},
+        {"package.path = [[C:\\missing\\?.lua;con.?]] return require 'x'", kConsole},
+        {"package.path = '' package.cpath = 'conin$' return require 'x'", kConsole},
         {"return io.open('CON') and 'opened'", kConsole},
         {"return io.open('conin$', 'rb') and 'opened'", kConsole},
         {"return dofile('C:\\\\data\\\\con.lua')", kConsole},
         {"return io.lines('aux.txt') and 'opened'", kConsole},
         {"io.input('CON ') return 'opened'", kConsole},
 #else
+        {"package.path = '/dev/stdin' return require 'x'", kConsole},
+        {"package.path = '/missing/?.lua;/proc/self/fd/0' return require 'x.y'", kConsole},
+        {"package.path = '' package.cpath = '/dev/stdin' return require 'x'", kConsole},
         {"return io.open('/dev/stdin'):read('*a')", kConsole},
         {"return dofile('/dev/stdin')", kConsole},
         {"return loadfile('/proc/self/fd/0')()", kConsole},
@@ -464,6 +473,7 @@ TEST(ScriptBudgetTest, OrdinaryFilesOpenAsBefore) {
         "local data, chunk, out = " + quoted(files.Write("data.txt", "one\ntwo\n")) + ", " +
         quoted(files.Write("chunk.lua", "return 1, 2, ...")) + ", " + quoted(files.Write("out.txt", "")) +
         "\n"
+        "package.path = " + quoted(files.Directory() + "/missing/?.lua;" + files.Directory() + "/?.lua") + "\n"
         "function F()\n"
         "  local lines = {}\n"
         "  for line in io.lines(data) do lines[#lines + 1] = line end\n"
@@ -475,9 +485,11 @@ TEST(ScriptBudgetTest, OrdinaryFilesOpenAsBefore) {
         "  local x, y, z = loadfile(chunk)('three')\n"
         "  assert(not io.open(data .. '.missing') and not loadfile(data .. '.missing'))\n"
         "  return table.concat(lines, '+') .. '|' .. all .. '|' .. first .. '|' .. a + b .. '|' .. z ..\n"
-        "         '|' .. io.open(out):read('*a')\n"
+        "         '|' .. io.open(out):read('*a') .. '|' .. require 'module'\n"
         "end";
-    ExpectResult(CallScript(files.Script(script, "open.lua"), "F"), Json::Value("one+two|one\ntwo\n|one|3|three|written"));
+    files.Write("module.lua", "return ... .. ' loaded'");
+    ExpectResult(CallScript(files.Script(script, "open.lua"), "F"),
+                 Json::Value("one+two|one\ntwo\n|one|3|three|written|module loaded"));
 }
 
 // Every withdrawn function, called, fails the call and says why.
@@ -494,6 +506,8 @@ TEST(ScriptBudgetTest, WithdrawnFunctionsFailWhenCalled) {
         {"debug.getfenv(io.stdout)", "debug.getfenv is not available"},
         {"debug.setfenv(io.stdout, {})", "debug.setfenv is not available"},
         {"newproxy(true)", "newproxy is not available in a configuration script: it would reach finalizers"},
+        {"debug.debug()", "debug.debug is not available in a configuration script: it would read the host's "
+                          "standard input"},
     };
     const CaseFiles files;
     for (const auto& c : kCases) {
