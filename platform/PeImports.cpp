@@ -7,7 +7,7 @@
 namespace platform {
 namespace {
 
-// Where the format keeps what the reader needs (the PE/COFF specification):
+// Where the format keeps what the reader needs (PE/COFF, as documented):
 // the DOS header's "MZ" and the offset of the "PE\0\0" signature, which the
 // COFF header follows, then the optional header with the data directories
 // (the import table's is the second), then the section table.
