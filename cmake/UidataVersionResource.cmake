@@ -6,12 +6,9 @@
 # DLL and program target once all are defined; the resource compiler is
 # llvm-rc for the Microsoft ABI and windres for MinGW.
 include(UidataCollectTargets)
+include(UidataCxxAbi)
 
-if(MSVC)
-  set(UIDATA_RC_ABI "Microsoft C++ ABI")
-else()
-  set(UIDATA_RC_ABI "MinGW C++ ABI")
-endif()
+uidata_cxx_abi(UIDATA_RC_ABI)
 
 # uidata_add_version_resource(TARGET): TARGET's resource, from version.rc.in.
 function(uidata_add_version_resource target)
