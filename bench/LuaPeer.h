@@ -2,7 +2,9 @@
 #define UIDATA_BENCH_LUAPEER_H
 
 // A Lua state with the standard libraries and lua-cjson, the peer of the
-// conversions, loaded with require. The garbage collector is stopped so that
+// conversions, loaded with require, and the peer's A/A copy: the same
+// cjson.so copied into the build tree, loaded from there as a module of its
+// own (the same bytes at another address). The garbage collector is stopped so that
 // a benchmark collects outside its timed part (CollectGarbage): every
 // contender then pays for building its values and none for another's garbage.
 
@@ -18,9 +20,10 @@ public:
     LuaPeerState& operator=(const LuaPeerState&) = delete;
 
     lua_State* L() const { return m_state; }
-    // Stack positions of cjson.encode and cjson.decode.
-    static constexpr int kEncode = 1;
-    static constexpr int kDecode = 2;
+    // Stack positions of cjson.encode and cjson.decode of copy 0 (the
+    // peer) or copy 1 (its A/A copy).
+    static constexpr int Encode(int copy) { return 1 + 2 * copy; }
+    static constexpr int Decode(int copy) { return 2 + 2 * copy; }
 
     // A full collection; the collector stays stopped.
     void CollectGarbage() const;
