@@ -13,11 +13,16 @@
 // not fold them into one; bench/check_copies.py checks it, callees and all),
 // and what separates their times is the noise of the run and of the code's
 // place: the table tool judges every goal against its own copy's figure.
+//
+// A helper of the copies has a third instantiation, kUncopied, for every other
+// contender that calls it: copies 0 and 1 then have the same callers, and the
+// compiler inlines and specialises both alike.
 
 namespace bench {
 
 constexpr int kFloor = 0;
 constexpr int kControl = 1;
+constexpr int kUncopied = 2;
 
 void RegisterRoutingBenchmarks();
 void RegisterConversionBenchmarks();

@@ -96,7 +96,7 @@ void ToJsonPeer(benchmark::State& state, const Shape& shape) {
     lua_State* L = lua.state.L();
     const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
     for (auto _ : state) {
-        lua_pushvalue(L, LuaPeerState::Encode(Copy));  /* cjson.encode */
+        lua_pushvalue(L, bench::g_cjsonEncodeAt<Copy>);  /* cjson.encode */
         lua_pushvalue(L, lua.table);  /* its argument */
         lua_call(L, 1, 1);  /* the text replaces both */
         size_t length = 0;
@@ -175,12 +175,12 @@ template <int Copy>
 void ToLuaPeer(benchmark::State& state, const Shape& shape) {
     const LuaPeerState lua;
     lua_State* L = lua.L();
-    lua_pushvalue(L, LuaPeerState::Encode(Copy));  /* cjson.encode */
-    bench::PushLuaTable(L, bench::ShapeData(shape));  /* its argument */
+    lua_pushvalue(L, bench::g_cjsonEncodeAt<Copy>);  /* cjson.encode */
+    bench::PushLuaTable<Copy>(L, bench::ShapeData(shape));  /* its argument */
     lua_call(L, 1, 1);  /* the shape's text replaces both */
     const int text = lua_gettop(L);
     for (auto _ : state) {
-        lua_pushvalue(L, LuaPeerState::Decode(Copy));  /* cjson.decode */
+        lua_pushvalue(L, bench::g_cjsonDecodeAt<Copy>);  /* cjson.decode */
         lua_pushvalue(L, text);  /* its argument */
         lua_call(L, 1, 1);  /* the table replaces both */
         lua_pop(L, 1);  /* the table */

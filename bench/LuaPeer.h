@@ -20,10 +20,6 @@ public:
     LuaPeerState& operator=(const LuaPeerState&) = delete;
 
     lua_State* L() const { return m_state; }
-    // Stack positions of cjson.encode and cjson.decode of copy 0 (the
-    // peer) or copy 1 (its A/A copy).
-    static constexpr int Encode(int copy) { return 1 + 2 * copy; }
-    static constexpr int Decode(int copy) { return 2 + 2 * copy; }
 
     // A full collection; the collector stays stopped.
     void CollectGarbage() const;
@@ -31,6 +27,14 @@ public:
 private:
     lua_State* m_state;
 };
+
+// The stack positions of cjson.encode and cjson.decode of copy 0 (the peer)
+// or copy 1 (its A/A copy). Variables, not constants, so that the two copies
+// of a benchmark are the same code, each reading a variable of its own.
+template <int Copy>
+inline int g_cjsonEncodeAt = 1 + 2 * Copy;
+template <int Copy>
+inline int g_cjsonDecodeAt = 2 + 2 * Copy;
 
 }  // namespace bench
 

@@ -124,7 +124,7 @@ BenchHost& HostOf(const RoutingCase& routing) {
 
 // A request as the host sends one: the method and a few other keys. A
 // template so that the A/A copy of the floor calls a copy of its own.
-template <int Copy = bench::kFloor>
+template <int Copy = bench::kUncopied>
 void FillRequest(CUIData& request) {
     request.SetData(uidata::kCallMethod, kRoutedMethod);
     request.SetData("_CALL_ADDPARAM", "{\"code\":\"600000\",\"market\":1}");
@@ -133,7 +133,7 @@ void FillRequest(CUIData& request) {
 }
 
 // Reports the heap allocations per request that the loop made.
-template <int Copy = bench::kFloor>
+template <int Copy = bench::kUncopied>
 void ReportAllocations(benchmark::State& state, std::size_t before) {
     const double made = static_cast<double>(bench::AllocationCount() - before);
     state.counters["allocs_per_request"] = benchmark::Counter(made, benchmark::Counter::kAvgIterations);
@@ -174,7 +174,7 @@ void RouteFunctionPointers(benchmark::State& state, const RoutingCase& routing) 
 // The data-model floor: the finds the delivery rule needs, nothing else, in
 // the host's own maps. A template over the copy number, so that the A/A copy
 // of the floor runs finds of its own (bench/Benchmarks.h).
-template <int Copy = bench::kFloor>
+template <int Copy = bench::kUncopied>
 struct RegistryMaps {
     const std::map<std::string, PluginDataFunc>& subPlugins;
     const std::map<std::string, PluginHandlerFunc>& handlers;

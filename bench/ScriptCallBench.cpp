@@ -114,9 +114,10 @@ void* AllocateOnHeap(void* heap, void* block, std::size_t oldSize, std::size_t n
 
 // The result table at the top of the stack as the data model holds it, read
 // in one lua_next walk: each string key a member, its boolean, number or
-// string the member's value.
+// string the member's value. Kept whole (noipa): GCC, having specialised it
+// for the callers that pass no result, warns of the null it never reaches.
 template <int Copy>
-void ReadResult(lua_State* L, Json::Value& result) {
+__attribute__((noipa)) void ReadResult(lua_State* L, Json::Value& result) {
     result = Json::Value(Json::objectValue);
     if (!lua_istable(L, -1)) return;
     lua_pushnil(L);  /* first key */
@@ -133,7 +134,7 @@ void ReadResult(lua_State* L, Json::Value& result) {
 
 // Lua's own work for one call of `function` in `path`, and with `result` the
 // result read into it; false when any step fails.
-template <int Copy = bench::kFloor>
+template <int Copy = bench::kUncopied>
 bool CallInFreshState(const char* path, const char* function, Memory memory = Memory::CallHeap,
                       Json::Value* result = nullptr) {
     static const std::size_t limit = script::CurrentScriptLimits().memoryLimitBytes;
@@ -154,7 +155,7 @@ bool CallInFreshState(const char* path, const char* function, Memory memory = Me
 
 // The system's work for one custom plug-in: the handler that the module's
 // createsubplugin writes, or null when the module fails.
-template <int Copy = bench::kFloor>
+template <int Copy = bench::kUncopied>
 PluginDataFunc LoadModuleFloor(const char* path) {
     void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     const auto create =

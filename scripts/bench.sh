@@ -42,8 +42,9 @@ commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo "no git check
 if [ -n "$(git -C "$root" status --porcelain --untracked-files=no 2>/dev/null)" ]; then
   commit+=", with uncommitted changes"
 fi
-runs=${UIDATA_BENCH_RUNS:-3}
-repetitions=${UIDATA_BENCH_REPETITIONS:-5}
+runs=${UIDATA_BENCH_RUNS:-2}
+repetitions=${UIDATA_BENCH_REPETITIONS:-2}
+min_time=${UIDATA_BENCH_MIN_TIME:-0.2}
 main="$root/build/bench"
 
 # build PRESET: configures and builds the bench binaries of one preset, in build/PRESET.
@@ -56,10 +57,11 @@ for preset in bench-offset16 bench-offset32 bench-offset48 bench-sorted; do
   build "$preset"
   layouts+=("$root/build/$preset")
 done
-# Every A/A control must be the same machine code as the floor it copies.
+# Every A/A copy must be the same machine code as the contender it copies.
 for dir in "$main" "${layouts[@]}"; do
-  python3 "$root/bench/check_copies.py" "$dir/bench/uidata_bench" >"$dir/bench/copies.txt" ||
-    { cat "$dir/bench/copies.txt" >&2; echo "bench: a control is not a copy of its floor ($dir)" >&2; exit 1; }
+  python3 "$root/bench/check_copies.py" "$dir/bench/uidata_bench" "$dir/bin/libuidata_bench_shared_map.so" \
+    >"$dir/bench/copies.txt" ||
+    { grep -v '^same' "$dir/bench/copies.txt" >&2; echo "bench: an A/A copy is not a copy ($dir)" >&2; exit 1; }
 done
 
 # The cores this script may run on, for the table's setting line.
@@ -67,21 +69,23 @@ cores=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
 results="$main/bench-results"
 rm -rf "$results"
 mkdir -p "$results"
-# measure NAME DIR BENCHMARK-ARGS...: one process of DIR's bench binary; its
-# results go to NAME.json, its console output to NAME.log.
+# measure NAME TARGET COMMAND...: one process of a bench binary (COMMAND, with
+# its runner if it has one) for the target named TARGET; its results go to
+# NAME.json, its console output to NAME.log.
 measure() {
-  local name=$1 dir=$2; shift 2
-  echo "bench: $name ($dir)" >&2
-  "$dir/bench/uidata_bench" --benchmark_repetitions="$repetitions" --benchmark_min_time=0.2 \
+  local name=$1 target=$2; shift 2
+  echo "bench: $name ($target)" >&2
+  "$@" --benchmark_repetitions="$repetitions" --benchmark_min_time="$min_time" \
     --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
-    --benchmark_context=cores="$cores" \
-    --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" >"$results/$name.log" 2>&1
+    --benchmark_context=cores="$cores" --benchmark_context=target="$target" \
+    --benchmark_out="$results/$name.json" --benchmark_out_format=json >"$results/$name.log" 2>&1
 }
+linux="Linux x86-64"
 for run in $(seq "$runs"); do
-  measure "run$run" "$main"
+  measure "run$run" "$linux" "$main/bench/uidata_bench"
   for i in "${!layouts[@]}"; do
     if [ $((i % runs)) -eq $((run - 1)) ]; then
-      measure "$(basename "${layouts[i]}")" "${layouts[i]}" --benchmark_filter='^(route|uidata)/'
+      measure "$(basename "${layouts[i]}")" "$linux" "${layouts[i]}/bench/uidata_bench"
     fi
   done
 done
@@ -91,7 +95,7 @@ mkdir -p "$(dirname "$record")"
 {
   echo "# Benchmark run of $(date -u -d "@$started" '+%Y-%m-%d %H:%M') UTC"
   echo
-  echo "Code: $commit. Processes of build/bench: $runs, each with $repetitions repetitions of every benchmark; layout builds: ${#layouts[@]}."
+  echo "Code: $commit. Processes of build/bench: $runs, and one of each layout build (${#layouts[@]}), each with $repetitions repetitions of every benchmark (at least $min_time s each); $(( ($(date +%s) - started) / 60 )) minutes in all."
   echo
   "$main/bench/uidata_bench_table" "$results"/*.json
 } >"$record"
