@@ -18,14 +18,12 @@
 # when a copy shares a helper of the bench, or when there is no pair at all.
 import re, subprocess, sys
 
-# Libraries and the product's code, by the start of the demangled name.
-LIBRARIES = ('std::', '__gnu_cxx::', 'benchmark::', 'Json::', 'boost::', 'operator new', 'operator delete',
-             'CUIData', 'CJsonObject')
+# Libraries and the product's code, by the start of the qualified name.
+LIBRARIES = ('std::', '__gnu_cxx::', 'benchmark::', 'Json::', 'boost::', 'operator', 'CUIData', 'CJsonObject')
 PRODUCT = ('CPluginBase::', 'SP_UidataPluginMgr', 'script::', 'config::', 'platform::', 'diagnostics::',
            'ScriptValueToJson', 'PushJsonToScript', 'CallScriptFunction')
 # The bench's helpers that make the shared inputs (bench/MadeOnce.h) or run
-# untimed; by the demangled name up to its argument list.
-# Names in an anonymous namespace without it.
+# untimed; by the qualified name, without an anonymous namespace.
 SHARED_SETUP = {
     'HostOf',                          # routing: the registry every contender routes through
     'TableOf', 'TraversalOrderOf',     # conversions: the Lua table every contender reads, its entries as C data
@@ -37,6 +35,32 @@ SHARED_SETUP = {
                                        # calls, manager: the script every contender runs
     'Data', 'Strings::Strings',        # CUIData: the keys and values every contender stores
 }
+
+
+def qualified(name):
+    """A demangled function's qualified name, without its return type,
+    template arguments, parameters or anonymous namespace: "bench::BuildJson"."""
+    name = re.sub(r' \[clone [^\]]*\]', '', name.replace('(anonymous namespace)::', ''))
+    if name.startswith('operator'):
+        return name
+    tokens, depth, token = [], 0, ''
+    for c in name:
+        depth += c in '<([{'
+        depth -= c in '>)]}'
+        if c == ' ' and depth == 0:
+            tokens.append(token)
+            token = ''
+        else:
+            token += c
+    tokens.append(token)
+    last = [t for t in tokens if t not in ('const', 'volatile', '&', '&&')][-1]
+    depth = 0
+    for i, c in enumerate(last):
+        if c in '<(' and depth == 0:
+            return last[:i]
+        depth += c in '<([{'
+        depth -= c in '>)]}'
+    return last
 
 
 def symbols(path):
@@ -81,13 +105,10 @@ def shared_callees(path, names, a, b):
     for t0, t1 in zip([target(l) for l in a if target(l)], [target(l) for l in b if target(l)]):
         if t0 != t1 or t0 not in names:
             continue
-        name = names[t0]
-        if not t0.startswith('_Z') or name.startswith(LIBRARIES) or name.startswith(PRODUCT):
+        name = qualified(names[t0])
+        if not t0.startswith('_Z') or name.startswith(LIBRARIES) or name.startswith(PRODUCT) or name in SHARED_SETUP:
             continue
-        qualified = re.search(r'(?:^|\s)([\w:~]+)[<(]', name.replace('(anonymous namespace)::', ''))
-        if qualified and qualified.group(1) in SHARED_SETUP:
-            continue
-        shared.append(name)
+        shared.append(names[t0])
     return shared
 
 
@@ -95,7 +116,7 @@ def check(path):
     names = symbols(path)
     pairs, failed = 0, False
     for m, d in sorted(names.items(), key=lambda item: item[1]):
-        if 'Li0E' not in m or d.startswith(LIBRARIES):
+        if 'Li0E' not in m or qualified(d).startswith(LIBRARIES):
             continue
         pairs += 1
         other = m.replace('Li0E', 'Li1E')
