@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # Builds the benchmarks with optimisation, runs them in separate processes and
 # prints the tables: times, and every ratio as its median over the runs with
-# the range, "1.05 (1.02-1.09)". Every group of benchmarks has an A/A
-# control, a second copy of one of its floors (checked to be the same machine
-# code, bench/check_copies.py), whose spread is the run's noise band: a goal
-# "<= g" holds when the median is within g and every run within g times the
-# band; a goal missed while the band is wider than 10% is "too noisy to
-# judge". The last table sums up every goal (bench/README.md).
+# the range, "1.05 (1.02-1.09)". Every goal's denominator has an A/A copy (the
+# same machine code at another place, checked by bench/check_copies.py), and
+# every goal is judged against its own A/A figure: "ok", "MISSED" or "too
+# noisy to judge" (bench/README.md). The last table sums up every goal, one
+# column per target.
 #
 # Every run's tables, with the commit they measured, also go to a file of
 # their own, bench/results/YYYY-MM-DD-HHMM.md (UTC, the run's start), which
@@ -15,19 +14,21 @@
 #
 # Code layout alone moves some figures by up to 20%: where a hot function
 # falls against the cache lines. So besides build/bench there are four
-# layout builds of the same code: three whose bench binary has its code 16,
-# 32 and 48 bytes further on (UIDATA_BENCH_CODE_OFFSET), which puts every
-# function of the framework and of the bench at each 16-byte place of a cache
-# line, and one where every function has a section of its own and the linker
-# orders them by name, which moves norvane_base's functions too. Routing and
-# CUIData, the figures that layout moves, run in every build; the rest in
-# build/bench only. The layout builds' runs come between those of build/bench.
+# layout builds of the same code: three whose code lies 16, 32 and 48 bytes
+# further on (UIDATA_BENCH_CODE_OFFSET: the bench binary, norvane_base, the
+# shared-map floor's library and the bench's plug-in module), which puts every
+# function at each 16-byte place of a cache line, and one where every function
+# has a section of its own and the linker orders them by name. Every build
+# runs every benchmark; each counts as a build in the medians. The layout
+# builds' runs come between those of build/bench.
 #
-# UIDATA_BENCH_RUNS: processes of build/bench (3); each layout build runs
+# UIDATA_BENCH_RUNS: processes of build/bench (2); each layout build runs
 # once. UIDATA_BENCH_REPETITIONS: repetitions of every benchmark per process
-# (5, of at least 0.2 s each, in an order that changes at random, so that a
-# drift of the machine spreads over all contenders). On a shared machine pin
-# it to a few cores, and the builds take as many jobs:
+# (2, in an order that changes at random, so that a drift of the machine
+# spreads over all contenders), UIDATA_BENCH_MIN_TIME the least time of each
+# (0.2 s). Six processes of about two and a half minutes: on three cores the
+# whole script, builds included, takes about 20 minutes. On a shared machine
+# pin it to a few cores, and the builds take as many jobs:
 #   taskset -c 12-14 scripts/bench.sh
 # Installs what is missing.
 set -euo pipefail
@@ -62,6 +63,12 @@ for dir in "$main" "${layouts[@]}"; do
   python3 "$root/bench/check_copies.py" "$dir/bench/uidata_bench" "$dir/bin/libuidata_bench_shared_map.so" \
     >"$dir/bench/copies.txt" ||
     { grep -v '^same' "$dir/bench/copies.txt" >&2; echo "bench: an A/A copy is not a copy ($dir)" >&2; exit 1; }
+done
+# The peer's A/A copy is cjson.so itself, copied into the build tree.
+cjson=$(sed -n 's/^UIDATA_LUA_CJSON_MODULE:FILEPATH=//p' "$main/CMakeCache.txt")
+for dir in "$main" "${layouts[@]}"; do
+  cmp -s "$cjson" "$dir/bench/cjson-copy/cjson.so" ||
+    { echo "bench: $dir/bench/cjson-copy/cjson.so is not a copy of $cjson" >&2; exit 1; }
 done
 
 # The cores this script may run on, for the table's setting line.
