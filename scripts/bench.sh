@@ -24,10 +24,11 @@
 #
 # UIDATA_BENCH_RUNS: processes of build/bench (2); each layout build runs
 # once. UIDATA_BENCH_REPETITIONS: repetitions of every benchmark per process
-# (2, in an order that changes at random, so that a drift of the machine
-# spreads over all contenders), UIDATA_BENCH_MIN_TIME the least time of each
-# (0.2 s). Six processes of about two and a half minutes: on three cores the
-# whole script, builds included, takes about 20 minutes. On a shared machine
+# (3, in an order that changes at random, so that a drift of the machine
+# spreads over all contenders; a median of two is their mean, which one
+# stalled repetition moves), UIDATA_BENCH_MIN_TIME the least time of each
+# (0.2 s). Six processes of about three minutes: on three cores the whole
+# script, builds included, takes about 20 minutes. On a shared machine
 # pin it to a few cores, and the builds take as many jobs:
 #   taskset -c 12-14 scripts/bench.sh
 # Installs what is missing.
@@ -44,7 +45,7 @@ if [ -n "$(git -C "$root" status --porcelain --untracked-files=no 2>/dev/null)" 
   commit+=", with uncommitted changes"
 fi
 runs=${UIDATA_BENCH_RUNS:-2}
-repetitions=${UIDATA_BENCH_REPETITIONS:-2}
+repetitions=${UIDATA_BENCH_REPETITIONS:-3}
 min_time=${UIDATA_BENCH_MIN_TIME:-0.2}
 main="$root/build/bench"
 
