@@ -109,8 +109,11 @@ Json::Value* MemberForEntry(lua_State* L, Json::Value& object, Allowance& left) 
 // 17 characters, numbers as values (2027-01, g++ 12, -O3, shared machine, the
 // range of two or three runs): on Linux x86-64 1.07-1.12 at 10^4 members,
 // 1.03-1.08 at 3*10^4, 0.89-1.37 at 10^5 (even, within the noise), 0.65-0.74
-// at 3*10^5, 0.58-0.75 at 10^6; on 32-bit Windows under Wine 1.12 (MinGW) and
-// 1.15 (Microsoft C++ ABI) at 10^6, so not there.
+// at 3*10^5, 0.58-0.75 at 10^6. On the 32-bit Windows builds under Wine,
+// sorted beyond 100,000 members against not at all: 1.05-1.30 at 2*10^5 and
+// 3*10^5, 0.83-0.94 (MinGW) and 0.78-0.95 (Microsoft C++ ABI) at 10^6; with
+// no size measured where it starts to pay, and on Wine's heap rather than
+// Windows', it stays off there.
 #if defined(__linux__) && defined(__x86_64__)
 constexpr bool kSortsBigObjects = true;
 #else
