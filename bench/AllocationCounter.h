@@ -5,11 +5,15 @@
 // bench binary replaces the global allocation functions). Lua's allocator and
 // jsoncpp's string copies use malloc directly and are not counted.
 
+#include <atomic>
 #include <cstddef>
 
 namespace bench {
 
-std::size_t AllocationCount();
+inline std::atomic<std::size_t> g_allocations{0};
+
+// Inline, so that every benchmark reads the count with code of its own.
+inline std::size_t AllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
 
 }  // namespace bench
 

@@ -2,7 +2,9 @@
 #define UIDATA_BENCH_LUAPEER_H
 
 // A Lua state with the standard libraries and lua-cjson, the peer of the
-// conversions, loaded with require. The garbage collector is stopped so that
+// conversions, loaded with require, and the peer's A/A copy: the same
+// cjson.so copied into the build tree, loaded from there as a module of its
+// own (the same bytes at another address). The garbage collector is stopped so that
 // a benchmark collects outside its timed part (CollectGarbage): every
 // contender then pays for building its values and none for another's garbage.
 
@@ -18,9 +20,6 @@ public:
     LuaPeerState& operator=(const LuaPeerState&) = delete;
 
     lua_State* L() const { return m_state; }
-    // Stack positions of cjson.encode and cjson.decode.
-    static constexpr int kEncode = 1;
-    static constexpr int kDecode = 2;
 
     // A full collection; the collector stays stopped.
     void CollectGarbage() const;
@@ -28,6 +27,14 @@ public:
 private:
     lua_State* m_state;
 };
+
+// The stack positions of cjson.encode and cjson.decode of copy 0 (the peer)
+// or copy 1 (its A/A copy). Variables, not constants, so that the two copies
+// of a benchmark are the same code, each reading a variable of its own.
+template <int Copy>
+inline int g_cjsonEncodeAt = 1 + 2 * Copy;
+template <int Copy>
+inline int g_cjsonDecodeAt = 2 + 2 * Copy;
 
 }  // namespace bench
 
