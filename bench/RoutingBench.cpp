@@ -219,19 +219,24 @@ void RouteDataModel(benchmark::State& state, const RoutingCase& routing) {
 }
 
 // The whole of a request's work: both keys read from the bag before any
-// delivery, the named plug-in tried first, then the method's route.
+// delivery, the named plug-in tried first, then the method's route. Out of
+// line, as ours is: a host reaches the module's request handling through a
+// call, never inlined into its own loop.
+template <int Copy>
+[[gnu::noinline]] void RouteRequestWithKeys(const RegistryMaps<Copy>& maps, CUIData* request) {
+    const std::string specified = request->GetDataString(uidata::kSpecifyPlugin);
+    const std::string method = request->GetDataString(uidata::kCallMethod);
+    if (!specified.empty() && maps.Deliver(specified, request)) return;
+    maps.DeliverAlong(method, request);
+}
+
 template <int Copy>
 void RouteDataModelWithKeys(benchmark::State& state, const RoutingCase& routing) {
     const RegistryMaps<Copy> maps(HostOf(routing));
     CUIData request;
     FillRequest<Copy>(request);
     const std::size_t before = bench::AllocationCount();
-    for (auto _ : state) {
-        const std::string specified = request.GetDataString(uidata::kSpecifyPlugin);
-        const std::string method = request.GetDataString(uidata::kCallMethod);
-        if (!specified.empty() && maps.Deliver(specified, &request)) continue;
-        maps.DeliverAlong(method, &request);
-    }
+    for (auto _ : state) RouteRequestWithKeys<Copy>(maps, &request);
     ReportAllocations<Copy>(state, before);
 }
 
