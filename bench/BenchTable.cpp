@@ -498,35 +498,37 @@ void PrintConversion(const Runs& runs, const ConversionTable& table) {
         PrintRow({shape, group.Time(time("ours")), group.Time(time("floor-traverse")),
                   group.Time(time("floor-build")), group.Time(time("peer-cjson")),
                   group.Ratio(time("ours") / time("floor-build")),
-                  group.Verdict(what + ", / walk + build", time("ours") / floors,
-                                ConversionFloor(table.group, shape, "-copy") / floors, 1.0),
+                  group.Ratio(time("ours") / floors),
                   group.Verdict(what + ", / " + table.peer, time("ours") / time("peer-cjson"),
                                 time(CopyOf("peer-cjson")) / time("peer-cjson"), table.vsPeer[i])});
     }
     group.PrintCopies();
 }
 
-// Growth: ours against its floors at 10^6 elements over the same at the base
-// size; ours may grow no faster than its floors.
+// Growth: ours against its one-pass floor at 10^6 elements over the same at
+// the base size; ours may grow no faster than the floor. Walk + build is
+// shown beside it, not judged: two passes, so no lower bound of one.
 void PrintConversionsAtScale(const Runs& runs, const ConversionTable (&tables)[2]) {
     Group group(runs, "tojson");
     group.PrintHeader("Conversions at 10^6 elements, and their growth from the base size",
-                      {"conversion", "shape", "ours", "floors (walk + build)", "ours / floors",
-                       "growth: ours / floors"});
+                      {"conversion", "shape", "ours", "floor: one pass", "ours / one pass", "ours / walk + build",
+                       "growth: ours / one pass"});
     for (const ConversionTable& table : tables)
         for (const std::string shape : {"array", "object", "tree"}) {
             const std::string large = shape + "-1M";
-            const auto vsFloors = [&table](const std::string& shape, const Figure& numerator) {
-                return numerator / ConversionFloor(table.group, shape);
+            const auto time = [&table](const std::string& shape, const std::string& contender) {
+                return ConversionTime(table.group, shape, contender);
             };
-            const Figure atScale = vsFloors(large, ConversionTime(table.group, large, "ours"));
-            const Figure atBase = vsFloors(shape, ConversionTime(table.group, shape, "ours"));
-            const Figure copyGrowth = vsFloors(large, ConversionFloor(table.group, large, "-copy")) /
-                                      vsFloors(shape, ConversionFloor(table.group, shape, "-copy"));
-            PrintRow({table.name, large, group.Time(ConversionTime(table.group, large, "ours")),
-                      group.Time(ConversionFloor(table.group, large)), group.Ratio(atScale),
-                      group.Verdict(std::string(table.name) + ", growth to " + large + " / the floors'",
-                                    atScale / atBase, copyGrowth, 1.0)});
+            const auto vsOnePass = [&time](const std::string& shape, const std::string& contender) {
+                return time(shape, contender) / time(shape, "floor-onepass");
+            };
+            const std::string copy = CopyOf("floor-onepass");
+            PrintRow({table.name, large, group.Time(time(large, "ours")), group.Time(time(large, "floor-onepass")),
+                      group.Ratio(vsOnePass(large, "ours")),
+                      group.Ratio(time(large, "ours") / ConversionFloor(table.group, large)),
+                      group.Verdict(std::string(table.name) + ", growth to " + large + " / the one-pass floor's",
+                                    vsOnePass(large, "ours") / vsOnePass(shape, "ours"),
+                                    vsOnePass(large, copy) / vsOnePass(shape, copy), 1.0)});
         }
     group.PrintCopies();
 }
