@@ -32,6 +32,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -132,15 +133,33 @@ __attribute__((noipa)) void ReadResult(lua_State* L, Json::Value& result) {
     }
 }
 
+// A call's time is bounded too, since a script may loop for ever: the least
+// work for that is a count hook that compares the clock with the call's
+// deadline, here at once at the longest interval that ours comes to.
+constexpr int kClockInterval = 10000;
+
+template <int Copy>
+std::chrono::steady_clock::time_point& CallDeadline() {
+    static std::chrono::steady_clock::time_point deadline;
+    return deadline;
+}
+
+template <int Copy>
+void LookAtClock(lua_State* L, lua_Debug*) {
+    if (std::chrono::steady_clock::now() >= CallDeadline<Copy>()) luaL_error(L, "the call ran out of time");
+}
+
 // Lua's own work for one call of `function` in `path`, and with `result` the
 // result read into it; false when any step fails.
 template <int Copy = bench::kUncopied>
 bool CallInFreshState(const char* path, const char* function, Memory memory = Memory::CallHeap,
                       Json::Value* result = nullptr) {
-    static const std::size_t limit = script::CurrentScriptLimits().memoryLimitBytes;
-    script::ScriptHeap heap(limit);  // outlives the state: closing it frees blocks
+    static const script::ScriptLimits limits = script::CurrentScriptLimits();
+    CallDeadline<Copy>() = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.timeLimitMs);
+    script::ScriptHeap heap(limits.memoryLimitBytes);  // outlives the state: closing it frees blocks
     lua_State* L = memory == Memory::CallHeap ? lua_newstate(&AllocateOnHeap<Copy>, &heap) : luaL_newstate();
     if (L == nullptr) return false;
+    lua_sethook(L, &LookAtClock<Copy>, LUA_MASKCOUNT, kClockInterval);
     luaL_openlibs(L);
     int status = luaL_loadfile(L, path);  /* the chunk */
     if (status == 0) status = lua_pcall(L, 0, LUA_MULTRET, 0);  /* its results replace it */
