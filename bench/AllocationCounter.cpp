@@ -1,5 +1,7 @@
 #include "bench/AllocationCounter.h"
 
+#if !defined(_WIN32)
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -26,3 +28,13 @@ std::size_t AllocationCount() { return g_allocations.load(std::memory_order_rela
 void* operator new(std::size_t size) { return CountedAllocate(size); }
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+
+#else
+
+namespace bench {
+
+std::size_t AllocationCount() { return 0; }
+
+}  // namespace bench
+
+#endif

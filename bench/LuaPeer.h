@@ -2,7 +2,8 @@
 #define UIDATA_BENCH_LUAPEER_H
 
 // A Lua state with the standard libraries and lua-cjson, the peer of the
-// conversions, loaded with require. The garbage collector is stopped so that
+// conversions, loaded with require where it is there (kHasCjson: a Linux
+// module, which the Windows builds go without). The garbage collector is stopped so that
 // a benchmark collects outside its timed part (CollectGarbage): every
 // contender then pays for building its values and none for another's garbage.
 
@@ -18,7 +19,12 @@ public:
     LuaPeerState& operator=(const LuaPeerState&) = delete;
 
     lua_State* L() const { return m_state; }
-    // Stack positions of cjson.encode and cjson.decode.
+#if defined(UIDATA_BENCH_CJSON_DIR)
+    static constexpr bool kHasCjson = true;
+#else
+    static constexpr bool kHasCjson = false;
+#endif
+    // Stack positions of cjson.encode and cjson.decode, with kHasCjson.
     static constexpr int kEncode = 1;
     static constexpr int kDecode = 2;
 

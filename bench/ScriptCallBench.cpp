@@ -27,9 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -99,8 +97,12 @@ fs::path ManagerConfigurationPath() {
     return ExecutableDirectory() / "LuaInterface" / "plugin" / "uidataplugins.lua";
 }
 
+// In a folder of this process's own (named by the time it first asked), so
+// that bench processes running at once do not share the file.
 fs::path CallScriptPath() {
-    return fs::temp_directory_path() / ("uidata_bench_" + std::to_string(getpid())) / "config100.lua";
+    static const std::string folder =
+        "uidata_bench_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    return fs::temp_directory_path() / folder / "config100.lua";
 }
 
 enum class Memory { CallHeap, Malloc };
@@ -150,9 +152,9 @@ bool CallInFreshState(const char* path, const char* function, Memory memory = Me
 // The system's work for one custom plug-in: the handler that the module's
 // createsubplugin writes, or null when the module fails.
 PluginDataFunc LoadModuleFloor(const char* path) {
-    void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    const auto create =
-        reinterpret_cast<CreateSubPluginFunc>(module != nullptr ? dlsym(module, "createsubplugin") : nullptr);
+    const platform::ModuleHandle module = platform::LoadModule(path);
+    const auto create = reinterpret_cast<CreateSubPluginFunc>(
+        module != nullptr ? platform::FindExport(module, "createsubplugin") : nullptr);
     if (create == nullptr) return nullptr;
     PluginDataFunc handler = nullptr;
     create("uidata_plugin_custom_panel", nullptr, &handler);
@@ -174,23 +176,25 @@ void CallScriptOurs(benchmark::State& state) {
 
 void CallScriptFloor(benchmark::State& state, Memory memory) {
     const fs::path path = CallScriptPath();
+    const std::string file = path.string();
     WriteFile(path, ConfigurationScript(kCallScriptPlugins));
     for (auto _ : state)
-        if (!CallInFreshState(path.c_str(), kConfigFunctions[0], memory)) state.SkipWithError("the script call failed");
+        if (!CallInFreshState(file.c_str(), kConfigFunctions[0], memory)) state.SkipWithError("the script call failed");
     fs::remove_all(path.parent_path());
 }
 
 template <int Copy>
 void CallScriptFloorWithResult(benchmark::State& state) {
     const fs::path path = CallScriptPath();
+    const std::string file = path.string();
     WriteFile(path, ConfigurationScript(kCallScriptPlugins));
     Json::Value probe;
-    if (!CallInFreshState(path.c_str(), kConfigFunctions[0], Memory::CallHeap, &probe) ||
+    if (!CallInFreshState(file.c_str(), kConfigFunctions[0], Memory::CallHeap, &probe) ||
         probe.size() != static_cast<Json::ArrayIndex>(CountsFor(kCallScriptPlugins).defaults))
         state.SkipWithError("the script's result is not the list of default plug-ins");
     for (auto _ : state) {
         Json::Value result;
-        if (!CallInFreshState(path.c_str(), kConfigFunctions[0], Memory::CallHeap, &result))
+        if (!CallInFreshState(file.c_str(), kConfigFunctions[0], Memory::CallHeap, &result))
             state.SkipWithError("the script call failed");
         benchmark::DoNotOptimize(result);
     }
@@ -218,11 +222,12 @@ void ConstructManagerOurs(benchmark::State& state, int plugins) {
 
 void ConstructManagerFloor(benchmark::State& state, int plugins) {
     const fs::path path = ManagerConfigurationPath();
+    const std::string file = path.string();
     WriteFile(path, ConfigurationScript(plugins));
     const int customs = CountsFor(plugins).customs;
     for (auto _ : state) {
         bool ok = true;
-        for (const char* function : kConfigFunctions) ok = CallInFreshState(path.c_str(), function) && ok;
+        for (const char* function : kConfigFunctions) ok = CallInFreshState(file.c_str(), function) && ok;
         for (int i = 0; i < customs; ++i) ok = LoadModuleFloor(UIDATA_BENCH_SUBPLUGIN) != nullptr && ok;
         if (!ok) state.SkipWithError("the configuration or the module failed");
     }
@@ -282,12 +287,13 @@ struct FloorRegistry {
 template <int Copy>
 void ConstructManagerModelFloor(benchmark::State& state, int plugins) {
     const fs::path path = ManagerConfigurationPath();
+    const std::string file = path.string();
     WriteFile(path, ConfigurationScript(plugins));
-    const auto fill = [&path](FloorRegistry& registry) {
+    const auto fill = [&file](FloorRegistry& registry) {
         bool ok = true;
         Json::Value lists[3];
         for (int i = 0; i < 3; ++i)
-            ok = CallInFreshState(path.c_str(), kConfigFunctions[i], Memory::CallHeap, &lists[i]) && ok;
+            ok = CallInFreshState(file.c_str(), kConfigFunctions[i], Memory::CallHeap, &lists[i]) && ok;
         registry.Fill(lists);
         return ok;
     };

@@ -13,7 +13,13 @@
 #include <memory>
 #include <string>
 
+#if !defined(_WIN32)
 #define UIDATA_BENCH_SHARED_MAP_API __attribute__((visibility("default")))
+#elif defined(UIDATA_BENCH_SHARED_MAP_BUILDING)
+#define UIDATA_BENCH_SHARED_MAP_API __declspec(dllexport)
+#else
+#define UIDATA_BENCH_SHARED_MAP_API __declspec(dllimport)
+#endif
 
 class UIDATA_BENCH_SHARED_MAP_API SharedMapBag {
 public:
