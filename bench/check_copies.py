@@ -4,7 +4,15 @@
 # and raw bytes left out and jump and call targets by name (the copies differ
 # there only by where they lie). Prints one line per pair; fails when a pair
 # differs, when a copy is missing, or when there is no pair at all.
-import re, subprocess, sys
+#
+# check_copies.py FILE...: the Windows builds' PE files (the bench binary and
+# its libraries) are read by check_copies_pe.py.
+import os, re, subprocess, sys
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_copies_pe
+if check_copies_pe.is_pe(sys.argv[1]):
+    results = [check_copies_pe.check(path) for path in sys.argv[1:]]
+    sys.exit(1 if any(failed for _, failed in results) or sum(pairs for pairs, _ in results) == 0 else 0)
 binary = sys.argv[1]
 mangled = [l.split()[-1] for l in subprocess.run(['nm', binary], capture_output=True, text=True).stdout.splitlines() if len(l.split()) == 3]
 demangled = subprocess.run(['c++filt'], input='\n'.join(mangled), capture_output=True, text=True).stdout.splitlines()
