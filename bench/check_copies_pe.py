@@ -15,9 +15,11 @@
 import os, re, subprocess, tempfile
 
 # The pair of copy 0 and copy 1 of a function template over the copy number
-# (bench/Benchmarks.h): the number as the last template argument, in the
-# demangled name (MinGW, with its parameters) or the PDB's (without them).
-COPY = re.compile(r'<((?:SharedMapBag, ?)?)([01])>(?=\(|$|::)')
+# (bench/Benchmarks.h): an int template argument 0 or 1, in the demangled name
+# (MinGW, with its parameters) or the PDB's (without them); the first one
+# tells them apart. Library templates are left out.
+COPY = re.compile(r'([<,] ?)([01])(?= ?[>,])')
+LIBRARY = re.compile(r'^(?:[\w:*& ]+ )?(?:std|__gnu_cxx|boost|Json|benchmark)::')
 # Instructions that fill the gap after a function: no-ops of every length, int3.
 PADDING = re.compile(r'nop\w*\b|int3$|xchg\w*\s+%ax, %ax$|lea\w*\s+\w*\(%(\w+)(?:,%eiz(?:,1)?)?\), %\1$'
                      r'|mov\w*\s+%(\w+), %\2$')
@@ -79,7 +81,7 @@ def functions(path):
 
 
 def without_copy(name):
-    return COPY.sub(lambda m: '<' + m.group(1) + 'COPY>', name)
+    return COPY.sub(lambda m: m.group(1) + 'COPY', name)
 
 
 def normalised(path, start, end, by_address):
@@ -109,7 +111,8 @@ def normalised(path, start, end, by_address):
 
 
 def check(path):
-    """Prints one line per pair; returns (pairs, failed)."""
+    """Prints one line per pair; returns (pairs, failed): a pair fails when
+    its copies differ; no pair at all fails the whole check."""
     listed = functions(path)
     with tempfile.TemporaryDirectory() as folder:
         stripped = os.path.join(folder, os.path.basename(path))
@@ -123,14 +126,12 @@ def compare(path, listed):
     pairs, failed = 0, False
     for name in sorted(by_name):
         copy = COPY.search(name)
-        if not copy or copy.group(2) != '0' or name.startswith(('std::', 'boost::', 'Json::')):
+        if not copy or copy.group(2) != '0' or LIBRARY.match(name):
             continue
-        pairs += 1
-        other = name[:copy.start()] + '<' + copy.group(1) + '1>' + name[copy.end():]
+        other = name[:copy.start(2)] + '1' + name[copy.end(2):]
         if other not in by_name:
-            print('no copy: ' + name)
-            failed = True
-            continue
+            continue  # an instantiation for copy 0 alone (ours, on a template that a floor shares)
+        pairs += 1
         a = normalised(path, *by_name[name], by_address)
         b = normalised(path, *by_name[other], by_address)
         same = bool(a) and a == b
