@@ -113,11 +113,7 @@ for target in windows windows-msvc; do
   dir=${target_build[$target]}
   build "bench-$target"
   check_copies "$dir/bench/uidata_bench.exe" "$dir/bench/uidata_bench_shared_map.dll"
-  if [ ! -f "$dir/wineprefix/system.reg" ]; then
-    # No Mono or Gecko: console programs need neither, and their installers ask.
-    (wine_environment "$dir" && WINEDLLOVERRIDES="$WINEDLLOVERRIDES;mscoree,mshtml=" wineboot --init &&
-      wineserver --wait)
-  fi
+  (wine_environment "$dir" && uidata_wine_prefix)
 done
 
 # The cores a process runs on, for the table's setting line.
@@ -153,11 +149,7 @@ measure_linux() {
 measure_windows() {
   local target=$1 dir=${target_build[$1]} run
   wine_environment "$dir"
-  wineserver --kill 2>/dev/null || true  # one left from an interrupted run
-  wineserver --wait
-  wineserver --persistent
-  trap 'wineserver --kill' EXIT
-  wine cmd /c exit </dev/null >/dev/null 2>&1
+  uidata_wine_session
   cd "$dir/bench"
   for run in $(seq "$runs"); do
     measure "$target-run$run" "$target" wine ./uidata_bench.exe
