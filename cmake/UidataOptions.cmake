@@ -23,6 +23,24 @@ if(UIDATA_BUILD_FUZZERS)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# The Windows builds ship RelWithDebInfo (cmake/base-presets.json): every DLL
+# and program with its debug information, at the release optimisation. In
+# the Microsoft mode CMake's RelWithDebInfo inlines only what is declared
+# inline (/Ob1); ours inlines as Release does (/Ob2), with Visual C++ and
+# clang-cl alike: on the 32-bit target, under Wine, routing is 2-3.5% faster
+# per delivery with it, ScriptValueToJson 7-14% and PushJsonToScript 2-12%.
+# MinGW keeps RelWithDebInfo's -O2: -O3 routes 3-6% slower per delivery
+# (with 8 and 64 handlers), for 10% on PushJsonToScript's arrays. Set here,
+# not in the cache, so that a build tree configured before keeps no /Ob1.
+# The test kit_windows_binaries reads the optimisation off the build's
+# compile commands.
+if(MSVC)
+  foreach(_uidata_language IN ITEMS C CXX)
+    string(REGEX REPLACE "(^| )[-/]Ob[0-3]( |$)" "\\1/Ob2\\2" CMAKE_${_uidata_language}_FLAGS_RELWITHDEBINFO
+      "${CMAKE_${_uidata_language}_FLAGS_RELWITHDEBINFO}")
+  endforeach()
+endif()
+
 if(CMAKE_CXX_COMPILER_ID STREQUAL "MSVC")
   # Visual C++ itself, as in a Visual Studio build of the source package. Its
   # defaults already give stack cookies (/GS), SafeSEH, ASLR and NX; Control

@@ -1,5 +1,6 @@
 # cmake -DBUILD=DIR -DWORK=DIR -DREADOBJ=llvm-readobj [-DPDBUTIL=llvm-pdbutil] -DABI=msvc|mingw
-#       -DPRODUCT=NAME -DVERSION=X.Y.Z [-DRUNTIME=DLL,...] -P CheckWindowsBinaries.cmake
+#       -DPRODUCT=NAME -DVERSION=X.Y.Z [-DRUNTIME=DLL,...] -DSOURCE_DIR=DIR -DCOMMANDS=FILE
+#       -P CheckWindowsBinaries.cmake
 #
 # Installs the Windows build BUILD into WORK as its kit ships and reads every
 # DLL and program of the kit's bin/ as a Windows security review reads them,
@@ -21,6 +22,12 @@
 # RUNTIME names the toolchain's own DLLs that the kit ships, which are not
 # compiled here: they are held to the first three rules and the debug
 # information only.
+# The optimisation that the kit ships is read off the compile commands of the
+# module, norvane_base and the framework's layers (COMMANDS,
+# compile_commands.json; their sources under SOURCE_DIR), the last option of
+# each kind deciding as with the compiler:
+# /O2 with full inlining (/Ob2) and debug information (/Z7 or /Zi) in the
+# Microsoft ABI, -O2 with -g for MinGW.
 cmake_minimum_required(VERSION 3.20)
 
 string(REPLACE "," ";" RUNTIME "${RUNTIME}")
@@ -31,10 +38,14 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${kit}
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install ${BUILD} failed:\n${output}")
 endif()
+# The ABI's name in the version resources, and the optimisation that the kit
+# ships (as optimisation() below names it).
 if(ABI STREQUAL "msvc")
   set(abi_name "Microsoft C++ ABI")
+  set(shipped_optimisation "O2 Ob2")
 else()
   set(abi_name "MinGW C++ ABI")
+  set(shipped_optimisation "O2")
 endif()
 
 set(failures "")
@@ -293,9 +304,72 @@ foreach(name IN LISTS binaries)
   endif()
 endforeach()
 
+# optimisation(COMMAND OPTIMISATION DEBUG): the optimisation that a compile
+# command asks for ("O2 Ob2" in the Microsoft ABI, where /O1, /O2 and /Ox
+# imply /Ob2 and /Od /Ob0; "O2" for MinGW) and whether it asks for debug
+# information, each as its last option of the kind says.
+function(optimisation command optimisation_out debug_out)
+  separate_arguments(arguments UNIX_COMMAND "${command}")
+  set(level "none")
+  set(inlining "")
+  set(debug OFF)
+  foreach(argument IN LISTS arguments)
+    if(ABI STREQUAL "msvc")
+      if(argument MATCHES "^[-/](O[12x])$")
+        set(level "${CMAKE_MATCH_1}")
+        set(inlining "Ob2")
+      elseif(argument MATCHES "^[-/]Od$")
+        set(level "Od")
+        set(inlining "Ob0")
+      elseif(argument MATCHES "^[-/](Ob[0-3])$")
+        set(inlining "${CMAKE_MATCH_1}")
+      elseif(argument MATCHES "^[-/]Z[7i]$")
+        set(debug ON)
+      endif()
+    elseif(argument MATCHES "^-(O[0-3sgz]?|Ofast)$")
+      set(level "${CMAKE_MATCH_1}")
+    elseif(argument MATCHES "^-g(gdb)?[1-3]?$")
+      set(debug ON)
+    elseif(argument STREQUAL "-g0")
+      set(debug OFF)
+    endif()
+  endforeach()
+  string(STRIP "${level} ${inlining}" level)
+  set(${optimisation_out} "${level}" PARENT_SCOPE)
+  set(${debug_out} ${debug} PARENT_SCOPE)
+endfunction()
+
+file(READ "${COMMANDS}" commands)
+string(JSON command_count LENGTH "${commands}")
+set(compiled "")
+math(EXPR last_command "${command_count} - 1")
+foreach(index RANGE ${last_command})
+  string(JSON source GET "${commands}" ${index} file)
+  file(RELATIVE_PATH source "${SOURCE_DIR}" "${source}")
+  if(NOT source MATCHES "^(plugin|host|platform|diagnostics|script|config|pluginbase)/[^/]+\\.cpp$")
+    continue()
+  endif()
+  list(APPEND compiled "${source}")
+  string(JSON command GET "${commands}" ${index} command)
+  optimisation("${command}" level debug)
+  if(NOT level STREQUAL shipped_optimisation)
+    fail("${source}" "optimisation" "compiled with '${level}', not the shipped '${shipped_optimisation}'")
+  endif()
+  if(NOT debug)
+    fail("${source}" "debug information" "compiled without it")
+  endif()
+endforeach()
+foreach(hot IN ITEMS plugin/UidataPluginMgr.cpp host/UIData.cpp pluginbase/PluginBase.cpp script/Conversion.cpp)
+  if(NOT hot IN_LIST compiled)
+    fail("${hot}" "optimisation" "no compile command in ${COMMANDS}")
+  endif()
+endforeach()
+
 list(LENGTH binaries count)
+list(LENGTH compiled compiled_count)
 if(failures)
   list(JOIN failures "\n  " failures)
-  message(FATAL_ERROR "of the kit's ${count} DLLs and programs:\n  ${failures}")
+  message(FATAL_ERROR "of the kit's ${count} DLLs and programs and the ${compiled_count} sources of the module, norvane_base and the framework:\n  ${failures}")
 endif()
-message(STATUS "${count} DLLs and programs of the kit checked: ${binaries}")
+message(STATUS "${count} DLLs and programs of the kit checked: ${binaries}; "
+  "the ${compiled_count} sources of the module, norvane_base and the framework compiled at ${shipped_optimisation} with debug information")
