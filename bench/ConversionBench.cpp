@@ -208,7 +208,7 @@ void RegisterConversionBenchmarks() {
     for (const auto& contender : contenders)
         for (const Shape& shape : Shapes()) {
             if (shape.size != ShapeSize::Base && !contender.atScale) continue;
-            if (!LuaPeerState::kHasCjson && std::string(contender.contender) == "peer-cjson") continue;
+            if (!LuaPeerState::kHasCjson && std::string(contender.contender).rfind("peer-cjson", 0) == 0) continue;
             const bool smallArray = shape.size == ShapeSize::Thousand || shape.size == ShapeSize::TenThousand;
             if (smallArray && std::string(contender.group) != "tolua") continue;
             const std::string name = std::string(contender.group) + "/" + shape.name + "/" + contender.contender;
