@@ -145,7 +145,7 @@ bool TakeFlag(const char* argument) {
     std::string value;
     if (FlagValue(argument, "filter", value)) options.filter = value;
     else if (FlagValue(argument, "repetitions", value)) options.repetitions = std::max(1, std::atoi(value.c_str()));
-    else if (FlagValue(argument, "min_time", value)) options.minTime = std::strtod(value.c_str(), nullptr);  // "0.2s" too
+    else if (FlagValue(argument, "min_time", value)) options.minTime = std::strtod(value.c_str(), nullptr);  // 0.2s too
     else if (FlagValue(argument, "enable_random_interleaving", value)) options.interleave = ReadBool(value);
     else if (FlagValue(argument, "display_aggregates_only", value)) options.aggregatesOnly = ReadBool(value);
     else if (FlagValue(argument, "out", value)) options.out = value;
@@ -219,7 +219,8 @@ RunResult FindIterations(Planned& planned, double minTime) {
         }
         const bool significant = result.cpuSeconds / minTime > 0.1;
         const double multiplier = significant ? minTime * 1.4 / std::max(result.cpuSeconds, 1e-9) : 10.0;
-        const double next = std::max(multiplier * static_cast<double>(iterations), static_cast<double>(iterations) + 1.0);
+        const double count = static_cast<double>(iterations);
+        const double next = std::max(multiplier * count, count + 1.0);
         iterations = static_cast<IterationCount>(std::min(next, static_cast<double>(kMaxIterations)));
     }
 }
@@ -305,7 +306,8 @@ Entry IterationEntry(const Planned& planned, const RunResult& run, int repetitio
     entry.repetition = run.repetition;
     entry.iterations = run.iterations;
     entry.unit = planned.benchmark->TimeUnitOf();
-    const double perIteration = UnitsPerSecond(entry.unit) / static_cast<double>(std::max<IterationCount>(run.iterations, 1));
+    const double perIteration =
+        UnitsPerSecond(entry.unit) / static_cast<double>(std::max<IterationCount>(run.iterations, 1));
     entry.realTime = run.realSeconds * perIteration;
     entry.cpuTime = run.cpuSeconds * perIteration;
     entry.counters = run.counters;
@@ -424,7 +426,8 @@ void WriteJson(std::ostream& out, const std::vector<Entry>& entries) {
     const std::vector<double> load = LoadAverage();
     for (std::size_t i = 0; i < load.size(); ++i) out << (i > 0 ? "," : "") << JsonNumber(load[i]);
     out << "],\n    \"library_build_type\": \"release\"";
-    for (const auto& pair : Flags().context) out << ",\n    " << JsonString(pair.first) << ": " << JsonString(pair.second);
+    for (const auto& pair : Flags().context)
+        out << ",\n    " << JsonString(pair.first) << ": " << JsonString(pair.second);
     out << "\n  },\n  \"benchmarks\": [";
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Entry& entry = entries[i];
@@ -518,14 +521,16 @@ void Initialize(int* argc, char** argv) {
 }
 
 bool ReportUnrecognizedArguments(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) std::fprintf(stderr, "%s: error: unrecognized command-line flag: %s\n", argv[0], argv[i]);
+    for (int i = 1; i < argc; ++i)
+        std::fprintf(stderr, "%s: error: unrecognized command-line flag: %s\n", argv[0], argv[i]);
     return argc > 1;
 }
 
 std::size_t RunSpecifiedBenchmarks() {
     const Options& options = Flags();
     if (options.outFormat != "json") {
-        std::fprintf(stderr, "benchmark: only --benchmark_out_format=json is written, not %s\n", options.outFormat.c_str());
+        std::fprintf(stderr, "benchmark: only --benchmark_out_format=json is written, not %s\n",
+                     options.outFormat.c_str());
         std::exit(1);
     }
     std::ofstream out;
