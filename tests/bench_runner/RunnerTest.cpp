@@ -8,6 +8,7 @@
 #include <json/reader.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -17,7 +18,10 @@
 
 namespace {
 
-constexpr char kResults[] = "bench_runner_results.json";
+// A file of this process's own: the test's cases run as processes of their
+// own, side by side, in the same folder.
+const std::string kResults =
+    "bench_runner_results_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".json";
 constexpr double kMinTime = 0.01;
 
 // A little work per iteration that the compiler cannot drop.
@@ -69,7 +73,7 @@ protected:
                                               "--benchmark_context=target=Windows x86, under test",
                                               "--benchmark_context=cores=9-11",
                                               "--benchmark_filter=^check/",
-                                              std::string("--benchmark_out=") + kResults,
+                                              "--benchmark_out=" + kResults,
                                               "--benchmark_out_format=json",
                                               "--left-over"};
         std::vector<char*> argv;
@@ -94,7 +98,7 @@ protected:
         const std::string json = text.str();
         s_parsed = Json::CharReaderBuilder().newCharReader()->parse(json.data(), json.data() + json.size(), &s_root,
                                                                      &errors);
-        std::remove(kResults);
+        std::remove(kResults.c_str());
     }
 
     // The entries named `name`, of the run type `type`.
