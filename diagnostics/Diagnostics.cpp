@@ -212,7 +212,8 @@ long long HandlerTimer::Now() {
         .count();
 }
 
-void HandlerTimer::Start() {
+void HandlerTimer::Start(const CUIData* data) {
+    m_pData = data;
     m_exceptions = std::uncaught_exceptions();
     m_start = Now();
 }

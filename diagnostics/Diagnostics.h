@@ -111,8 +111,8 @@ inline void Send(Event event, const std::string& name, const std::string& detail
 // the request has then). Otherwise it costs the test of Timing().
 class HandlerTimer {
 public:
-    HandlerTimer(const std::string& name, const CUIData* data) : m_pName(Timing() ? &name : nullptr), m_pData(data) {
-        if (m_pName != nullptr) Start();
+    HandlerTimer(const std::string& name, const CUIData* data) : m_pName(Timing() ? &name : nullptr) {
+        if (m_pName != nullptr) Start(data);
     }
     ~HandlerTimer() {
         if (m_pName != nullptr) Finish();
@@ -122,13 +122,15 @@ public:
 
 private:
     static long long Now();
-    void Start();
+    void Start(const CUIData* data);
     void Finish() noexcept;
 
+    // Only m_pName is set when handler times are not wanted: Start sets the
+    // others, and nothing reads them unless it ran.
     const std::string* m_pName;
     const CUIData* m_pData;
-    long long m_start = 0;
-    int m_exceptions = 0;  // in flight when the handler was called
+    long long m_start;
+    int m_exceptions;  // in flight when the handler was called
 };
 
 }  // namespace diagnostics

@@ -1,6 +1,8 @@
 #include "uidata_plugin/PluginBase.h"
 
+#include <algorithm>
 #include <list>
+#include <memory>
 
 #include "platform/Compiler.h"
 #include "diagnostics/Diagnostics.h"
@@ -10,89 +12,119 @@ namespace {
 
 using RouteTable = std::map<std::string, std::vector<std::string>>;
 
-class RoutingLevel;
-
 // HandleRequest is re-entered from handlers: a plug-in posts a result, which
 // is routed before the request that carried it goes on, or it rebuilds the
 // routes, registers, subscribes or reloads the configuration of the plug-in
 // that routes it. A request walks its route by reference and hands each
 // handler a name stored in it, so a route table that BuildMethodRoutes
-// replaces while requests are being routed on this thread is kept here until
-// the outermost HandleRequest returns. The deliveries are counted from the
-// outermost request on, across every request nested in it. Plain per-thread
-// values, so that nothing runs at thread exit; the list exists only while a
-// request is being routed and a table was replaced meanwhile.
-struct RoutingThread {
-    int depth;
-    long long deliveries;       // of the outermost request and those nested in it
-    long long allowed;          // uidata::MaxRoutedDeliveries(longestRoute)
-    std::size_t longestRoute;   // walked since the outermost request began
-    bool refusalReported;
-    RoutingLevel* innermost;
-    std::list<RouteTable>* retiredRoutes;
+// replaces while requests are being routed on this thread is kept until the
+// outermost HandleRequest returns. The deliveries are counted from the
+// outermost request on, across every request nested in it.
+//
+// All of that lives in the outermost request's level, on its stack; the
+// thread holds one plain pointer to the innermost level, so that nothing runs
+// at thread exit. The outermost request always reaches its whole route, so it
+// checks nothing and counts nothing as it goes: its deliveries so far follow
+// from where it is on its route, worked out only when a request nested in it
+// asks. The nesting depth and the delivery bound are checked, out of line, by
+// nested requests alone.
+struct RoutingTree {
+    long long nestedDeliveries = 0;      // of the requests nested in the outermost one
+    std::size_t longestNestedRoute = 0;  // walked by them so far
+    bool refusalReported = false;
+    std::unique_ptr<std::list<RouteTable>> retiredRoutes;  // made when a table is replaced
 };
-thread_local RoutingThread t_routing = {0, 0, 0, 0, false, nullptr, nullptr};
+
+class RoutingLevel;
+thread_local RoutingLevel* t_innermost = nullptr;
 
 // One HandleRequest on the thread's stack of them. A nested level knows the
 // level whose handler posted it, and so the plug-in that did.
 class RoutingLevel {
 public:
-    RoutingLevel() : m_thread(t_routing), m_outer(m_thread.innermost) {
-        if (++m_thread.depth == 1) {
-            m_thread.deliveries = 0;
-            m_thread.longestRoute = 0;
-            m_thread.allowed = uidata::MaxRoutedDeliveries(0);
-            m_thread.refusalReported = false;
-        }
-        m_thread.innermost = this;
-    }
-    ~RoutingLevel() {
-        m_thread.innermost = m_outer;
-        if (--m_thread.depth != 0 || m_thread.retiredRoutes == nullptr) return;
-        delete m_thread.retiredRoutes;
-        m_thread.retiredRoutes = nullptr;
-    }
+    RoutingLevel() : m_outer(t_innermost) { t_innermost = this; }
+    ~RoutingLevel() { t_innermost = m_outer; }
     RoutingLevel(const RoutingLevel&) = delete;
     RoutingLevel& operator=(const RoutingLevel&) = delete;
 
     // False for a request nested deeper than the nesting bound or posted
     // past the delivery bound, which reaches nobody; neither check reads a key.
-    bool MayEnter(const CUIData& data) {
-        if (m_thread.depth > uidata::kMaxRoutingDepth) {
+    bool MayEnter(const CUIData& data) { return m_outer == nullptr || MayEnterNested(data); }
+
+    // The method of this level's request, for the report of a refusal.
+    void Routes(const std::string& method) { m_method = &method; }
+
+    // The request is handed to the plug-in it names, `name`; false when it is
+    // a nested request past the delivery bound.
+    bool MayDeliverNamed(const std::string& name) {
+        m_named = true;
+        return MayDeliver(name);
+    }
+
+    // The route `names` is about to be walked.
+    void Walks(const std::vector<std::string>& names) { m_route = &names; }
+
+    // The request is handed to `name`, the plug-in it names or the next on its
+    // route; false when it is a nested request past the delivery bound.
+    bool MayDeliver(const std::string& name) {
+        if (m_outer != nullptr && !MayDeliverNested()) return false;
+        m_delivering = &name;
+        return true;
+    }
+
+    // Where BuildMethodRoutes puts the table it replaces while this request
+    // may walk it: kept until the outermost request returns.
+    RouteTable& PlaceForTheReplacedRoutes() {
+        std::unique_ptr<std::list<RouteTable>>& retired = Outermost().m_tree.retiredRoutes;
+        if (retired == nullptr) retired = std::make_unique<std::list<RouteTable>>();
+        // A list never moves the tables it holds (a vector's growth may copy
+        // them: Microsoft's std::map has no noexcept move).
+        return retired->emplace_back();
+    }
+
+private:
+    RoutingLevel& Outermost() { return m_outer == nullptr ? *this : *m_outermost; }
+    int Depth() const { return m_outer == nullptr ? 1 : m_depth; }
+
+    // The outermost request's deliveries so far: the plug-in it names, and
+    // its route up to the name whose handler runs now.
+    long long OwnDeliveries() const {
+        return (m_named ? 1 : 0) + (m_route != nullptr ? m_delivering - m_route->data() + 1 : 0);
+    }
+
+    // Out of line: the routing loop stays small.
+    UIDATA_NOINLINE bool MayEnterNested(const CUIData& data) {
+        m_outermost = &m_outer->Outermost();
+        m_depth = m_outer->Depth() + 1;
+        if (m_depth > uidata::kMaxRoutingDepth) {
             ReportTooDeep(data);
             return false;
         }
         return !PastTheBound();
     }
 
-    // The method of this level's request, for the report of a refusal.
-    void Routes(const std::string& method) { m_method = &method; }
-
-    // A route of `length` names is about to be walked.
-    void Walks(std::size_t length) {
-        if (length <= m_thread.longestRoute) return;
-        m_thread.longestRoute = length;
-        m_thread.allowed = uidata::MaxRoutedDeliveries(length);
-    }
-
-    // Counts the delivery of this level's request to `name`; false when it is
-    // a nested request past the delivery bound.
-    bool MayDeliver(const std::string& name) {
+    UIDATA_NOINLINE bool MayDeliverNested() {
+        // The route being walked counts towards the bound from its first name on.
+        std::size_t& longest = m_outermost->m_tree.longestNestedRoute;
+        if (m_route != nullptr && m_route->size() > longest) longest = m_route->size();
         if (PastTheBound()) return false;
-        ++m_thread.deliveries;
-        m_delivering = &name;
+        ++m_outermost->m_tree.nestedDeliveries;
         return true;
     }
 
-private:
-    // The outermost request always reaches its whole route.
+    // Whether the deliveries so far, of the outermost request and of those
+    // nested in it, have reached uidata::MaxRoutedDeliveries of the longest
+    // route walked so far.
     bool PastTheBound() {
-        if (m_outer == nullptr || m_thread.deliveries < m_thread.allowed) return false;
-        if (!m_thread.refusalReported) ReportRefusal();
+        const RoutingLevel& outermost = *m_outermost;
+        const RoutingTree& tree = outermost.m_tree;
+        const std::size_t outermostRoute = outermost.m_route != nullptr ? outermost.m_route->size() : 0;
+        const long long allowed = uidata::MaxRoutedDeliveries(std::max(tree.longestNestedRoute, outermostRoute));
+        if (tree.nestedDeliveries + outermost.OwnDeliveries() < allowed) return false;
+        if (!tree.refusalReported) ReportRefusal(allowed);
         return true;
     }
 
-    // Out of line: the routing loop stays small.
     static UIDATA_NOINLINE void ReportTooDeep(const CUIData& data) {
         if (diagnostics::On())
             diagnostics::Send(diagnostics::Event::kNestedTooDeep, data.GetDataString(uidata::kCallMethod), "", "",
@@ -101,21 +133,24 @@ private:
 
     // Names the outermost request's method and the plug-in whose handler
     // posted this level's request; once per outermost request.
-    UIDATA_NOINLINE void ReportRefusal() {
-        m_thread.refusalReported = true;
+    UIDATA_NOINLINE void ReportRefusal(long long allowed) {
+        m_outermost->m_tree.refusalReported = true;
         if (!diagnostics::On()) return;
-        const RoutingLevel* outermost = this;
-        while (outermost->m_outer != nullptr) outermost = outermost->m_outer;
+        const std::string* method = m_outermost->m_method;
         const std::string* poster = m_outer->m_delivering;
-        diagnostics::Send(diagnostics::Event::kTooManyDeliveries,
-                          outermost->m_method != nullptr ? *outermost->m_method : std::string(),
-                          poster != nullptr ? *poster : std::string(), "", m_thread.allowed);
+        diagnostics::Send(diagnostics::Event::kTooManyDeliveries, method != nullptr ? *method : std::string(),
+                          poster != nullptr ? *poster : std::string(), "", allowed);
     }
 
-    RoutingThread& m_thread;
     RoutingLevel* const m_outer;
+    bool m_named = false;                                 // handed to the plug-in it names
+    const std::vector<std::string>* m_route = nullptr;    // being walked
     const std::string* m_method = nullptr;
-    const std::string* m_delivering = nullptr;  // whose handler runs now
+    const std::string* m_delivering = nullptr;            // whose handler runs now
+    RoutingTree m_tree;                                   // the outermost level's is the one used
+    // Set for a nested level by MayEnterNested, before anything reads them.
+    RoutingLevel* m_outermost;
+    int m_depth;
 };
 
 // A request named for a plug-in enabled anew and not registered since; out
@@ -143,12 +178,9 @@ bool AwaitsRegistrationAgain(const std::map<std::string, PluginHandlerFunc>& han
 // thread may walk it, made before anything changes: when memory runs out
 // here, the tables stay as they were. Null when no request is being routed.
 RouteTable* PlaceForTheReplacedRoutes() {
-    RoutingThread& thread = t_routing;
-    if (thread.depth == 0) return nullptr;  // nobody walks it: it goes with the caller
-    if (thread.retiredRoutes == nullptr) thread.retiredRoutes = new std::list<RouteTable>();
-    // A list never moves the tables it holds (a vector's growth may copy
-    // them: Microsoft's std::map has no noexcept move).
-    return &thread.retiredRoutes->emplace_back();
+    RoutingLevel* const innermost = t_innermost;
+    if (innermost == nullptr) return nullptr;  // nobody walks it: it goes with the caller
+    return &innermost->PlaceForTheReplacedRoutes();
 }
 
 }  // namespace
@@ -236,7 +268,7 @@ UIDATA_FLATTEN void CPluginBase::HandleRequest(CUIData* data) {
     const std::string method = data->GetDataString(uidata::kCallMethod);
     level.Routes(method);
     if (!specified.empty()) {
-        if (!level.MayDeliver(specified) || DeliverTo(specified, data)) return;
+        if (!level.MayDeliverNamed(specified) || DeliverTo(specified, data)) return;
         // Enabled anew by a reload, the plug-in is still the one named: the
         // request must not reach the others instead.
         if (AwaitsRegistrationAgain(m_mapPluginHandler, m_mapPluginContext, specified)) {
@@ -253,7 +285,7 @@ UIDATA_FLATTEN void CPluginBase::HandleRequest(CUIData* data) {
     // Without copying the names: a route that a handler replaces stays alive,
     // unchanged and where it is, until the outermost request returns.
     const std::vector<std::string>& names = route->second;
-    level.Walks(names.size());
+    level.Walks(names);
     for (const std::string *name = names.data(), *end = name + names.size(); name != end && level.MayDeliver(*name);
          ++name)
         if (!DeliverTo(*name, data) && diagnostics::On())

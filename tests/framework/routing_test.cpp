@@ -163,6 +163,16 @@ const RegistryChange kRegistryChanges[] = {
     {"register again", [](HostTest& test, Receiver&) { test.host.RegisterPlugin("B", &OtherReceiverHandler, &test.b); },
      "A:a;B:b/other;C:c;", "A:a;B:b/other;C:c;"},
     // The children stay registered: the reload keeps the contexts of the names it enables.
+    // The table A is being routed along is replaced below it, by a request that A posted.
+    {"rebuild from a request posted meanwhile",
+     [](HostTest& test, Receiver& d) {
+         d.action = [&test](CUIData&) { test.host.BuildMethodRoutes(); };
+         test.Join("D", d, {"inner"});
+         CUIData posted;
+         MakeRequest(posted, "D", "");
+         test.host.HandleRequest(&posted);
+     },
+     "A:a;B:b;C:c;", "A:a;B:b;C:c;"},
     {"reload and rebuild",
      [](HostTest& test, Receiver&) {
          EXPECT_TRUE(test.host.LoadLists(test.files, "A = true, B = true, C = true", "", "C = 1, B = 2"));
@@ -398,6 +408,58 @@ TEST_F(FrameworkRouting, AFloodOfPostsStopsAtTheDeliveryBoundAndNamesItsPoster) 
     ASSERT_EQ(tooMany.reports.size(), 1u);
     EXPECT_EQ(tooMany.reports[0].name, "quote");
     EXPECT_EQ(tooMany.reports[0].detail, "Z");
+}
+
+// A plug-in alone on the route of a request from outside floods its host
+// with posts. Its one delivery counts towards the bound of the posts, which
+// is set by the longest route walked, the posts' own included; every request
+// from outside starts a count and a report of its own.
+TEST_F(FrameworkRouting, PostsFromTheOnlyHandlerOfARequestAreCountedFromThatRequestOn) {
+    const struct {
+        const char* named;                     // by the request from outside
+        std::set<std::string> echoSubscribers;  // the route of the posts
+        std::size_t longestRoute;
+    } kCases[] = {{"", {"Q"}, 1}, {"", {"Q", "R"}, 2}, {"Z", {"Q", "R"}, 2}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string("named \"") + c.named + "\", " + std::to_string(c.echoSubscribers.size()) +
+                     " on the route of the posts");
+        Inspector router{"host"};
+        ASSERT_TRUE(router.LoadLists(files, "Z = true, Q = true, R = true", "", "Z = 1, Q = 2, R = 3"));
+        const long long bound = uidata::MaxRoutedDeliveries(c.longestRoute);
+        long long echoes = 0;
+        Receiver poster{"z", [&](CUIData&) {
+                            for (long long post = 0; post < bound; ++post) {
+                                CUIData posted;
+                                MakeRequest(posted, "", "echo");
+                                router.HandleRequest(&posted);
+                            }
+                        }};
+        Receiver echo{"e", [&](CUIData&) { ++echoes; }};
+        const auto join = [&router](const std::string& name, Receiver& receiver, std::set<std::string> methods) {
+            router.RegisterPlugin(name, &ReceiverHandler, &receiver);
+            router.SubscribeMethods(methods, name);
+        };
+        join("Z", poster, {"quote"});
+        for (const char* name : {"Q", "R"}) {
+            std::set<std::string> methods;
+            if (c.echoSubscribers.count(name) != 0) methods.insert("echo");
+            join(name, echo, methods);
+        }
+        router.BuildMethodRoutes();
+        for (int request = 0; request < 2; ++request) {
+            ReportsOf tooMany(diagnostics::Event::kTooManyDeliveries);
+            echoes = 0;
+            CUIData outside;
+            MakeRequest(outside, c.named, "quote");
+            router.HandleRequest(&outside);
+            EXPECT_EQ(Trace(outside), "Z:z;");
+            EXPECT_EQ(echoes, bound - 1);
+            ASSERT_EQ(tooMany.reports.size(), 1u);
+            EXPECT_EQ(tooMany.reports[0].name, "quote");
+            EXPECT_EQ(tooMany.reports[0].detail, "Z");
+            EXPECT_EQ(tooMany.reports[0].value, bound);
+        }
+    }
 }
 
 }  // namespace
