@@ -11,6 +11,11 @@
 // 10^4 numbers) for PushJsonToScript only. The A/A controls are second copies
 // of the Json::Value build floor and of the one-pass floor.
 //
+// ScriptValueToJson also runs next to a one-pass floor of its own, one
+// lua_next walk that builds the Json::Value as it goes, and that floor's
+// second copy, on every shape from 10^2 to 10^6 elements: only these three
+// contenders run on the steps between the two sizes.
+//
 // Every timed iteration builds one whole value and destroys it; Lua garbage
 // is collected outside the timed part. The values converted are made once per
 // process and shared by all contenders (bench::MadeOnce).
@@ -106,6 +111,40 @@ void ToJsonPeer(benchmark::State& state, const Shape& shape) {
     }
 }
 
+// Builds the Json::Value of the table at `index` (absolute; numbers and
+// tables) into the null `target` in one lua_next walk: each entry is inserted
+// as the walk meets it, in the walk's order, a table built in place.
+template <int Copy>
+void BuildInOnePass(lua_State* L, int index, Json::Value& target) {
+    lua_pushnil(L);  /* first key */
+    while (lua_next(L, index) != 0) {  /* key at -2, value at -1 */
+        const int value = lua_gettop(L);
+        const bool table = lua_type(L, value) == LUA_TTABLE;
+        if (lua_type(L, -2) == LUA_TSTRING) {
+            size_t length = 0;
+            const char* name = lua_tolstring(L, -2, &length);
+            Json::Value& member = *target.demand(name, name + length);
+            if (table) BuildInOnePass<Copy>(L, value, member);
+            else member = Json::Value(lua_tonumber(L, value));
+        } else if (table) {
+            BuildInOnePass<Copy>(L, value, target.append(Json::Value()));
+        } else {
+            target.append(Json::Value(lua_tonumber(L, value)));
+        }
+        lua_pop(L, 1);  /* the value; the key stays for lua_next */
+    }
+}
+
+template <int Copy>
+void ToJsonOnePassFloor(benchmark::State& state, const Shape& shape) {
+    const StateWithTable& lua = TableOf(shape);
+    for (auto _ : state) {
+        Json::Value target;
+        BuildInOnePass<Copy>(lua.state.L(), lua.table, target);
+        benchmark::DoNotOptimize(target);
+    }
+}
+
 void ToLuaOurs(benchmark::State& state, const Shape& shape) {
     const LuaPeerState lua;
     const Json::Value& value = bench::ShapeJson(shape);
@@ -182,6 +221,30 @@ void ToLuaPeer(benchmark::State& state, const Shape& shape) {
     }
 }
 
+// A shape between the two sizes, which only ScriptValueToJson's contenders
+// against its one-pass floor and PushJsonToScript's on arrays run on.
+bool IsStep(const Shape& shape) { return shape.size != bench::ShapeSize::Base && shape.size != bench::ShapeSize::Million; }
+
+// ScriptValueToJson against its one-pass floor on every shape; ours is
+// registered here on the shapes the other contenders leave out.
+void RegisterToJsonOnePass() {
+    const struct {
+        const char* contender;
+        void (*run)(benchmark::State&, const Shape&);
+        bool stepsOnly;
+    } contenders[] = {
+        {"ours", &ToJsonOurs, true},
+        {"floor-onepass", &ToJsonOnePassFloor<bench::kFloor>, false},
+        {"floor-onepass-copy", &ToJsonOnePassFloor<bench::kControl>, false},
+    };
+    for (const Shape& shape : bench::Shapes())
+        for (const auto& contender : contenders) {
+            if (contender.stepsOnly && !IsStep(shape)) continue;
+            const std::string name = std::string("tojson/") + shape.name + "/" + contender.contender;
+            benchmark::RegisterBenchmark(name.c_str(), contender.run, shape)->Unit(benchmark::kMicrosecond);
+        }
+}
+
 }  // namespace
 
 namespace bench {
@@ -209,11 +272,13 @@ void RegisterConversionBenchmarks() {
         for (const Shape& shape : Shapes()) {
             if (shape.size != ShapeSize::Base && !contender.atScale) continue;
             if (!LuaPeerState::kHasCjson && std::string(contender.contender).rfind("peer-cjson", 0) == 0) continue;
-            const bool smallArray = shape.size == ShapeSize::Thousand || shape.size == ShapeSize::TenThousand;
-            if (smallArray && std::string(contender.group) != "tolua") continue;
+            const bool smallArray = shape.kind == ShapeKind::Array &&
+                                    (shape.size == ShapeSize::Thousand || shape.size == ShapeSize::TenThousand);
+            if (IsStep(shape) && !(smallArray && std::string(contender.group) == "tolua")) continue;
             const std::string name = std::string(contender.group) + "/" + shape.name + "/" + contender.contender;
             benchmark::RegisterBenchmark(name.c_str(), contender.run, shape)->Unit(benchmark::kMicrosecond);
         }
+    RegisterToJsonOnePass();
     // The inputs, now, while the heap is fresh (bench/MadeOnce.h).
     for (const Shape& shape : Shapes()) {
         TraversalOrderOf(shape);

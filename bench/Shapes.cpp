@@ -23,16 +23,20 @@ struct Dimensions {
 
 // With UIDATA_BENCH_QUICK set (the test suite's one brief run, which shows
 // only that every benchmark still works) the shapes at scale are made at the
-// base sizes. The small arrays keep their sizes.
+// base sizes, and so are the steps of 10^5. The smaller steps keep their sizes.
 const Dimensions& DimensionsOf(ShapeSize size) {
     static const Dimensions base{100000, 10000, "instrument_%05d", 6, 6};
     static const Dimensions million{1000000, 1000000, "instrument_%06d", 6, 10};
-    static const Dimensions thousand{1000, 0, "", 0, 0};
-    static const Dimensions tenThousand{10000, 0, "", 0, 0};
+    static const Dimensions hundred{100, 100, "instrument_%05d", 2, 10};
+    static const Dimensions thousand{1000, 1000, "instrument_%05d", 3, 10};
+    static const Dimensions tenThousand{10000, 10000, "instrument_%05d", 4, 10};
+    static const Dimensions hundredThousand{100000, 100000, "instrument_%06d", 5, 10};
     static const bool quick = std::getenv("UIDATA_BENCH_QUICK") != nullptr;
     switch (size) {
+        case ShapeSize::Hundred: return hundred;
         case ShapeSize::Thousand: return thousand;
         case ShapeSize::TenThousand: return tenThousand;
+        case ShapeSize::HundredThousand: return quick ? base : hundredThousand;
         case ShapeSize::Million: return quick ? base : million;
         case ShapeSize::Base: break;
     }
@@ -137,8 +141,16 @@ const std::vector<Shape>& Shapes() {
         {ShapeKind::Array, ShapeSize::Million, "array-1M"},
         {ShapeKind::Object, ShapeSize::Million, "object-1M"},
         {ShapeKind::Tree, ShapeSize::Million, "tree-1M"},
+        {ShapeKind::Array, ShapeSize::Hundred, "array-100"},
         {ShapeKind::Array, ShapeSize::Thousand, "array-1k"},
         {ShapeKind::Array, ShapeSize::TenThousand, "array-10k"},
+        {ShapeKind::Object, ShapeSize::Hundred, "object-100"},
+        {ShapeKind::Object, ShapeSize::Thousand, "object-1k"},
+        {ShapeKind::Object, ShapeSize::HundredThousand, "object-100k"},
+        {ShapeKind::Tree, ShapeSize::Hundred, "tree-100"},
+        {ShapeKind::Tree, ShapeSize::Thousand, "tree-1k"},
+        {ShapeKind::Tree, ShapeSize::TenThousand, "tree-10k"},
+        {ShapeKind::Tree, ShapeSize::HundredThousand, "tree-100k"},
     };
     return shapes;
 }

@@ -11,8 +11,14 @@
 //   scale 1,000,000 members with 17-character names;
 // - tree: objects nested 6 deep with 6 members each, numbers at the leaves;
 //   at scale 10 members each, 1,000,000 leaves.
-// The array also comes with 1,000 and 10,000 numbers, the steps from 10^3
-// to 10^6 of PushJsonToScript's goal on arrays.
+// and in the steps from 10^2 to 10^6 elements that the goals at every size
+// need, where the two above do not give the size already:
+// - "array-100", "array-1k", "array-10k": 100, 1,000 and 10,000 numbers;
+// - "object-100", "object-1k", "object-100k": that many members, names of
+//   16 characters ("instrument_00042"), 17 for 100,000;
+// - "tree-100", "tree-1k", "tree-10k", "tree-100k": objects of 10 members
+//   each nested 2, 3, 4 and 5 deep, that many leaves.
+// ("array" is the array at 10^5, "object" the object at 10^4.)
 
 #include <string>
 #include <utility>
@@ -25,15 +31,16 @@ struct lua_State;
 namespace bench {
 
 enum class ShapeKind { Array, Object, Tree };
-enum class ShapeSize { Base, Million, Thousand, TenThousand };  // the last two: arrays only
+// Base and Million are the two sizes; the others are the steps between.
+enum class ShapeSize { Base, Million, Hundred, Thousand, TenThousand, HundredThousand };
 
 struct Shape {
     ShapeKind kind;
     ShapeSize size;
-    const char* name;  // "array", ..., "array-1M", ... at scale, "array-1k", "array-10k"
+    const char* name;  // "array", ..., "array-1M", ... at scale, "array-100", ... in steps
 };
 
-// Every shape, the base sizes first, then those at scale, then the small arrays.
+// Every shape, the base sizes first, then those at scale, then the steps.
 const std::vector<Shape>& Shapes();
 
 // A container as C data: its entries in a fixed order, either all numbers or

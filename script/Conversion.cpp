@@ -2,8 +2,14 @@
 // longjmp) never skips a destructor: a partly built value always hangs off the
 // caller's target, never off a local of a frame being unwound.
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <lua.hpp>
 
@@ -46,14 +52,18 @@ void CountText(lua_State* L, std::size_t length, Allowance& left) {
     left.textBytes -= length;
 }
 
-// The member `name` of `object`, reset to null: of two entries that give one
-// name, the later replaces the earlier.
+// `member`, reset to null: of two entries that give one name, the later
+// replaces the earlier.
+Json::Value* Reset(Json::Value* member) {
+    if (!member->isNull()) *member = Json::Value();  // a name met before; new members are null
+    return member;
+}
+
+// The member `name` of `object`, reset to null.
 Json::Value* ResetMember(lua_State* L, Json::Value& object, const char* name, Allowance& left) {
     const std::size_t length = std::strlen(name);
     CountText(L, length, left);
-    Json::Value* member = object.demand(name, name + length);
-    if (!member->isNull()) *member = Json::Value();  // a name met before; new members are null
-    return member;
+    return Reset(object.demand(name, name + length));
 }
 
 // What a table's entries become, decided by the target and, for a null
@@ -72,14 +82,152 @@ Container ContainerOf(const Json::Value& target) {
     }
 }
 
-// Where the entry whose key is at -2 goes in an object, or null to drop it.
-Json::Value* MemberForEntry(lua_State* L, Json::Value& object, Allowance& left) {
+// The name of the entry whose key is at -2 in an object, in `number` when the
+// key is a number; null when the entry has none (a key of another type).
+const char* EntryName(lua_State* L, std::optional<script::LuaNumberText>& number) {
     switch (lua_type(L, -2)) {
-        case LUA_TSTRING: return ResetMember(L, object, lua_tostring(L, -2), left);
-        case LUA_TNUMBER: return ResetMember(L, object, script::LuaNumberText(lua_tonumber(L, -2)).text, left);
+        case LUA_TSTRING: return lua_tostring(L, -2);
+        case LUA_TNUMBER: return number.emplace(lua_tonumber(L, -2)).text;
         default: return nullptr;
     }
 }
+
+// Where the entry whose key is at -2 goes in an object, or null to drop it.
+Json::Value* MemberForEntry(lua_State* L, Json::Value& object, Allowance& left) {
+    std::optional<script::LuaNumberText> number;
+    const char* name = EntryName(L, number);
+    return name ? ResetMember(L, object, name, left) : nullptr;
+}
+
+// jsoncpp keeps an object's members in a balanced tree. Inserted in the
+// order of the walk, each insertion searches the tree along a new path, which
+// misses the cache once the tree outgrows it; in ascending order of the names
+// the searches follow the path of the one before. So the members of an
+// object beyond its first kSortedInsertionFrom are made in that order ahead
+// of the walk that fills them, where that pays. Whole objects sorted against
+// in the walk's order, the sort and the second walk included, names of 16 and
+// 17 characters, numbers as values (2027-01, g++ 12, -O3, shared machine, the
+// range of two or three runs): on Linux x86-64 1.07-1.12 at 10^4 members,
+// 1.03-1.08 at 3*10^4, 0.89-1.37 at 10^5 (even, within the noise), 0.65-0.74
+// at 3*10^5, 0.58-0.75 at 10^6. On the 32-bit Windows builds under Wine,
+// sorted beyond 100,000 members against not at all: 1.05-1.30 at 2*10^5 and
+// 3*10^5, 0.83-0.94 (MinGW) and 0.78-0.95 (Microsoft C++ ABI) at 10^6; with
+// no size measured where it starts to pay, and on Wine's heap rather than
+// Windows', it stays off there.
+#if defined(__linux__) && defined(__x86_64__)
+constexpr bool kSortsBigObjects = true;
+#else
+constexpr bool kSortsBigObjects = false;
+#endif
+constexpr std::size_t kSortedInsertionFrom = 100000;
+
+// The members of the rest of a big object's walk, made in ascending order of
+// their names; each entry of the walk that follows takes its member in turn.
+// Lives in a Lua userdata, so that a Lua error during that walk (a longjmp
+// past every C++ frame) leaves its memory to Lua's collector.
+class SortedMembers {
+public:
+    // With the entry at the top (key at -2, value at -1) the first of the
+    // rest: makes the members of the rest of the walk of the table at `index`
+    // and places the userdata below the entry. Null, and nothing made or
+    // placed, when the rest names more members or bytes than the conversion
+    // may still build: the walk goes on in its own order, and the bound is
+    // refused where it would have been.
+    static SortedMembers* Begin(lua_State* L, int index, Json::Value& object, const Allowance& left) {
+        luaL_checkstack(L, 4, "converting a big table");  /* the userdata, its metatable, a key and a value */
+        void* memory = lua_newuserdata(L, sizeof(SortedMembers));  /* the userdata */
+        SortedMembers* sorted = new (memory) SortedMembers();  // owns no memory yet
+        if (luaL_newmetatable(L, "uidata.sorted_members") != 0) {  /* the metatable */
+            lua_pushcfunction(L, &Destroy);
+            lua_setfield(L, -2, "__gc");
+        }
+        lua_setmetatable(L, -2);
+        lua_insert(L, -3);  /* the userdata below the key and the value */
+        if (sorted->Make(L, index, object, left)) return sorted;
+        sorted->Release();
+        lua_remove(L, -3);  /* the userdata */
+        return nullptr;
+    }
+
+    // Drops the userdata, at the top once the walk is over.
+    void End(lua_State* L) {
+        Release();
+        lua_pop(L, 1);  /* the userdata */
+    }
+
+    // The member of the entry whose key is at -2, reset to null, counted as
+    // MemberForEntry counts it; null to drop the entry.
+    Json::Value* Next(lua_State* L, Allowance& left) {
+        std::optional<script::LuaNumberText> number;
+        const char* name = EntryName(L, number);
+        if (name == nullptr) return nullptr;
+        CountText(L, std::strlen(name), left);
+        return Reset(members_[next_++]);
+    }
+
+private:
+    struct Name {
+        const char* text;  // null for a number key's until its text is placed
+        std::size_t length;
+        std::size_t position;  // among the entries with a name, in the walk
+
+        std::string_view View() const { return std::string_view(text, length); }
+    };
+
+    static int Destroy(lua_State* L) {
+        static_cast<SortedMembers*>(lua_touserdata(L, 1))->~SortedMembers();
+        return 0;
+    }
+
+    // The walk from the entry at the top to the end: each name, in order.
+    // Lua holds the strings of the keys while the table is on the stack; the
+    // text of a number key is kept here.
+    bool Make(lua_State* L, int index, Json::Value& object, const Allowance& left) {
+        std::vector<std::size_t> numberAt;  // for number keys: the offset of the text
+        std::string numberTexts;
+        std::vector<Name> names;
+        std::size_t bytes = 0;
+        bool within = AddName(L, names, numberAt, numberTexts, bytes, left);
+        lua_pushvalue(L, -2);  /* the entry's key, from which the walk goes on */
+        while (lua_next(L, index) != 0) {  /* key at -2, value at -1 */
+            within = within && AddName(L, names, numberAt, numberTexts, bytes, left);
+            lua_pop(L, 1);  /* the value; the key stays for lua_next */
+        }
+        if (!within) return false;
+        std::size_t number = 0;
+        for (Name& name : names)
+            if (name.text == nullptr) name.text = numberTexts.data() + numberAt[number++];
+        // jsoncpp's order of names: bytes compared unsigned, a prefix first.
+        std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) { return a.View() < b.View(); });
+        members_.resize(names.size());
+        for (const Name& name : names) members_[name.position] = object.demand(name.text, name.text + name.length);
+        return true;
+    }
+
+    // Adds the name of the entry whose key is at -2, if it has one; whether
+    // the names so far are within what the conversion may still build.
+    static bool AddName(lua_State* L, std::vector<Name>& names, std::vector<std::size_t>& numberAt,
+                        std::string& numberTexts, std::size_t& bytes, const Allowance& left) {
+        std::optional<script::LuaNumberText> number;
+        const char* name = EntryName(L, number);
+        if (name == nullptr) return true;
+        const std::size_t length = std::strlen(name);
+        bytes += length;
+        if (bytes > left.textBytes || names.size() >= left.values) return false;
+        if (number) {
+            numberAt.push_back(numberTexts.size());
+            numberTexts.append(name, length);
+            name = nullptr;  // placed once numberTexts has stopped growing
+        }
+        names.push_back({name, length, names.size()});
+        return true;
+    }
+
+    void Release() { std::vector<Json::Value*>().swap(members_); }
+
+    std::vector<Json::Value*> members_;  // by position among the entries with a name
+    std::size_t next_ = 0;
+};
 
 // One more value built, or the refusal when the conversion may build no more.
 void CountValue(lua_State* L, Allowance& left) {
@@ -124,6 +272,8 @@ void ConvertTable(lua_State* L, Json::Value& target, int index, int depth, Allow
     if (depth > kMaxNestingDepth)
         luaL_error(L, "table nested deeper than %d levels (or containing itself)", kMaxNestingDepth);
     Container container = ContainerOf(target);
+    std::size_t members = 0;  // entries given a member so far
+    SortedMembers* sorted = nullptr;
     lua_pushnil(L);  /* first key */
     while (lua_next(L, index) != 0) {  /* key at -2, value at -1 */
         if (container == Container::kUndecided) {
@@ -134,11 +284,16 @@ void ConvertTable(lua_State* L, Json::Value& target, int index, int depth, Allow
         if (container == Container::kArray) {
             AppendEntry(L, target, depth, left);
         } else if (container == Container::kObject) {
-            if (Json::Value* member = MemberForEntry(L, target, left))
+            if (kSortsBigObjects && members == kSortedInsertionFrom) sorted = SortedMembers::Begin(L, index, target, left);
+            Json::Value* member = sorted != nullptr ? sorted->Next(L, left) : MemberForEntry(L, target, left);
+            if (member != nullptr) {
+                ++members;
                 ConvertValue(L, *member, lua_gettop(L), depth, left);
+            }
         }
         lua_pop(L, 1);  /* the value; the key stays for lua_next */
     }
+    if (sorted != nullptr) sorted->End(L);
 }
 
 // `index` is absolute; `depth` counts the tables around the value;

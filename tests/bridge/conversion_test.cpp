@@ -222,6 +222,107 @@ TEST(LuaToJsonTest, TextBoundsOfWholeMegabytesAreNamedInMegabytes) {
     EXPECT_THAT(over.error, HasSubstr("more than 1 MB of strings and names"));
 }
 
+// Objects beyond 100,000 members take a path of their own on some targets
+// (the rest of their members made in ascending order of their names); the
+// sizes around that size, with keys of every kind an object takes or drops:
+// integral, fractional, negative and huge number keys, strings cut at a zero
+// byte (all to one name, so that only the order of the walk decides), a
+// string that names the same member as a number key, and boolean keys.
+// `named` counts the entries with a name; the chunk returns the table.
+std::string BigObjectChunk(int named) {
+    return "local n = " + std::to_string(named) + R"(
+local t = {[true] = 1, [false] = 2}
+for i = 1, n do
+  local r, key = i % 10
+  if r == 1 then key = i
+  elseif r == 2 then key = tostring(i - 1)
+  elseif r == 3 then key = i + 0.25
+  elseif r == 4 then key = -i
+  elseif r == 5 then key = 'z\0' .. i
+  elseif r == 6 then key = i * 1e15
+  else key = string.format('instrument_%06d', i) end
+  local v, value = i % 7
+  if v == 0 then value = {i, 'x'}
+  elseif v == 1 then value = 'text' .. i
+  elseif v == 2 then value = i % 2 == 0
+  elseif v == 3 then value = print
+  elseif v == 4 then value = {a = i}
+  else value = i * 0.5 end
+  t[key] = value
+end
+)";
+}
+
+// What the big object must become, entry by entry in the order of the walk:
+// each entry's name and value as a pair, converted as an array of pairs (no
+// object in it is big), then set member by member, the later replacing the
+// earlier. Lua 5.1 places these keys by their values alone, so the two chunks
+// walk their tables in the same order.
+Json::Value MembersOneByOne(int named, const Json::Value& start) {
+    const std::string pairs = BigObjectChunk(named) + R"(
+local pairsInOrder = {}
+for key, value in pairs(t) do
+  local name = type(key) == 'string' and key:match('^[^%z]*') or type(key) == 'number' and tostring(key)
+  if name then pairsInOrder[#pairsInOrder + 1] = {name, value} end
+end
+return pairsInOrder
+)";
+    Json::Value entries;
+    const auto outcome = LuaToJson(pairs, 1, entries);
+    EXPECT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(entries.size(), static_cast<Json::ArrayIndex>(named));
+    Json::Value object = start;
+    for (const Json::Value& entry : entries) object[entry[0].asString()] = entry[1];
+    return object;
+}
+
+TEST(LuaToJsonTest, BigObjectsGetTheMembersOfTheirWalkOneByOne) {
+    const Json::Value start = ParseJson("{\"kept\": true, \"instrument_000007\": \"replaced\"}");
+    for (const int named : {99999, 100000, 100001, 100002, 125000}) {
+        SCOPED_TRACE(named);
+        Json::Value target = start;
+        const auto outcome = LuaToJson(BigObjectChunk(named) + "return t", 1, target);
+        ASSERT_TRUE(outcome.ok) << outcome.error;
+        EXPECT_EQ(outcome.stackChange, 0);
+        const Json::Value expected = MembersOneByOne(named, start);
+        EXPECT_EQ(target.size(), expected.size());
+        EXPECT_TRUE(target == expected);  // not EXPECT_EQ: a failure would print both objects
+    }
+}
+
+// A big object's bounds are refused where the walk meets them, whether the
+// value that passes one is in its first 100,000 members or after them.
+struct BigBoundCase {
+    const char* what;
+    const char* value;  // Lua expression of i, the value of member i
+    script::ConversionBounds bounds;
+    const char* error;
+};
+
+// 120,000 members named "instrument_000001" ... (17 bytes each).
+const BigBoundCase kBigBoundCases[] = {
+    {"the last member's table passes the value bound", "{i}", {240000, script::kMaxJsonTextBytes},
+     "more than 240000 JSON values"},
+    {"the last member's string passes the text bound", "'ab'", {script::kMaxJsonValues, 120000 * 19 - 1},
+     "more than 2279999 bytes of strings and names"},
+    // The names alone pass the text bound only at the last one, the tables
+    // pass the value bound 15,000 members before it.
+    {"the value bound is met before the names pass the text bound", "{i}", {230001, 120000 * 17 - 1},
+     "more than 230001 JSON values"},
+};
+
+TEST(LuaToJsonTest, BigObjectsAreRefusedWhereTheWalkPassesABound) {
+    for (const BigBoundCase& c : kBigBoundCases) {
+        SCOPED_TRACE(c.what);
+        const std::string lua = std::string("local t = {}\nfor i = 1, 120000 do t[string.format('instrument_%06d', i)] = ") +
+                                c.value + " end\nreturn t";
+        Json::Value target;
+        const auto outcome = LuaToJson(lua, c.bounds, target);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_THAT(outcome.error, HasSubstr(c.error));
+    }
+}
+
 struct JsonToLuaCase {
     const char* what;
     Json::Value json;
