@@ -11,6 +11,7 @@
 // runtime's, where MinGW's std::string allocates), so a count there would
 // miss them: the Windows builds count nothing and report no counts.
 
+#include <atomic>
 #include <cstddef>
 
 namespace bench {
@@ -21,8 +22,11 @@ constexpr bool kCountsAllocations = false;
 constexpr bool kCountsAllocations = true;
 #endif
 
-// Allocations so far; 0 where nothing is counted.
-std::size_t AllocationCount();
+inline std::atomic<std::size_t> g_allocations{0};
+
+// Inline, so that every benchmark reads the count with code of its own; 0
+// where nothing is counted.
+inline std::size_t AllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
 
 }  // namespace bench
 

@@ -8,8 +8,9 @@
 // cjson.decode of the same value's text (its peer), and to a one-pass floor:
 // one loop over the Json::Value that pushes and stores each element. The
 // shapes at scale run against the floors only, the small arrays (10^3 and
-// 10^4 numbers) for PushJsonToScript only. The A/A controls are second copies
-// of the Json::Value build floor and of the one-pass floor.
+// 10^4 numbers) for PushJsonToScript only. Every contender a goal divides
+// by runs a second time as its A/A copy, "-copy" (bench/Benchmarks.h): the
+// floors, and the peer on a second copy of cjson.so.
 //
 // ScriptValueToJson also runs next to a one-pass floor of its own, one
 // lua_next walk that builds the Json::Value as it goes, and that floor's
@@ -77,9 +78,10 @@ void ToJsonOurs(benchmark::State& state, const Shape& shape) {
     }
 }
 
+template <int Copy>
 void ToJsonTraverseFloor(benchmark::State& state, const Shape& shape) {
     const StateWithTable& lua = TableOf(shape);
-    for (auto _ : state) benchmark::DoNotOptimize(bench::TraverseLuaTable(lua.state.L(), lua.table));
+    for (auto _ : state) benchmark::DoNotOptimize(bench::TraverseLuaTable<Copy>(lua.state.L(), lua.table));
 }
 
 // From the C data in the order of the table's traversal: a conversion meets
@@ -93,12 +95,13 @@ void ToJsonBuildFloor(benchmark::State& state, const Shape& shape) {
     }
 }
 
+template <int Copy>
 void ToJsonPeer(benchmark::State& state, const Shape& shape) {
     const StateWithTable& lua = TableOf(shape);
     lua_State* L = lua.state.L();
     const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
     for (auto _ : state) {
-        lua_pushvalue(L, LuaPeerState::kEncode);  /* cjson.encode */
+        lua_pushvalue(L, bench::g_cjsonEncodeAt<Copy>);  /* cjson.encode */
         lua_pushvalue(L, lua.table);  /* its argument */
         lua_call(L, 1, 1);  /* the text replaces both */
         size_t length = 0;
@@ -155,11 +158,12 @@ void ToLuaOurs(benchmark::State& state, const Shape& shape) {
     }
 }
 
+template <int Copy>
 void ToLuaBuildFloor(benchmark::State& state, const Shape& shape) {
     const LuaPeerState lua;
     const bench::CNode& data = bench::ShapeData(shape);
     for (auto _ : state) {
-        bench::PushLuaTable(lua.L(), data);  /* the table */
+        bench::PushLuaTable<Copy>(lua.L(), data);  /* the table */
         lua_pop(lua.L(), 1);  /* the table */
         CollectUntimed(state, lua);
     }
@@ -200,20 +204,22 @@ void ToLuaOnePassFloor(benchmark::State& state, const Shape& shape) {
     }
 }
 
+template <int Copy>
 void ToLuaTraverseFloor(benchmark::State& state, const Shape& shape) {
     const Json::Value& value = bench::ShapeJson(shape);
-    for (auto _ : state) benchmark::DoNotOptimize(bench::TraverseJson(value));
+    for (auto _ : state) benchmark::DoNotOptimize(bench::TraverseJson<Copy>(value));
 }
 
+template <int Copy>
 void ToLuaPeer(benchmark::State& state, const Shape& shape) {
     const LuaPeerState lua;
     lua_State* L = lua.L();
-    lua_pushvalue(L, LuaPeerState::kEncode);  /* cjson.encode */
-    bench::PushLuaTable(L, bench::ShapeData(shape));  /* its argument */
+    lua_pushvalue(L, bench::g_cjsonEncodeAt<Copy>);  /* cjson.encode */
+    bench::PushLuaTable<Copy>(L, bench::ShapeData(shape));  /* its argument */
     lua_call(L, 1, 1);  /* the shape's text replaces both */
     const int text = lua_gettop(L);
     for (auto _ : state) {
-        lua_pushvalue(L, LuaPeerState::kDecode);  /* cjson.decode */
+        lua_pushvalue(L, bench::g_cjsonDecodeAt<Copy>);  /* cjson.decode */
         lua_pushvalue(L, text);  /* its argument */
         lua_call(L, 1, 1);  /* the table replaces both */
         lua_pop(L, 1);  /* the table */
@@ -257,16 +263,21 @@ void RegisterConversionBenchmarks() {
         bool atScale;
     } contenders[] = {
         {"tojson", "ours", &ToJsonOurs, true},
-        {"tojson", "floor-traverse", &ToJsonTraverseFloor, true},
+        {"tojson", "floor-traverse", &ToJsonTraverseFloor<kFloor>, true},
+        {"tojson", "floor-traverse-copy", &ToJsonTraverseFloor<kControl>, true},
         {"tojson", "floor-build", &ToJsonBuildFloor<kFloor>, true},
-        {"tojson", "control", &ToJsonBuildFloor<kControl>, true},
-        {"tojson", "peer-cjson", &ToJsonPeer, false},
+        {"tojson", "floor-build-copy", &ToJsonBuildFloor<kControl>, true},
+        {"tojson", "peer-cjson", &ToJsonPeer<kFloor>, false},
+        {"tojson", "peer-cjson-copy", &ToJsonPeer<kControl>, false},
         {"tolua", "ours", &ToLuaOurs, true},
-        {"tolua", "floor-build", &ToLuaBuildFloor, true},
-        {"tolua", "floor-traverse", &ToLuaTraverseFloor, true},
+        {"tolua", "floor-build", &ToLuaBuildFloor<kFloor>, true},
+        {"tolua", "floor-build-copy", &ToLuaBuildFloor<kControl>, true},
+        {"tolua", "floor-traverse", &ToLuaTraverseFloor<kFloor>, true},
+        {"tolua", "floor-traverse-copy", &ToLuaTraverseFloor<kControl>, true},
         {"tolua", "floor-onepass", &ToLuaOnePassFloor<kFloor>, true},
-        {"tolua", "control", &ToLuaOnePassFloor<kControl>, true},
-        {"tolua", "peer-cjson", &ToLuaPeer, false},
+        {"tolua", "floor-onepass-copy", &ToLuaOnePassFloor<kControl>, true},
+        {"tolua", "peer-cjson", &ToLuaPeer<kFloor>, false},
+        {"tolua", "peer-cjson-copy", &ToLuaPeer<kControl>, false},
     };
     for (const auto& contender : contenders)
         for (const Shape& shape : Shapes()) {

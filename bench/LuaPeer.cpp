@@ -12,8 +12,11 @@ LuaPeerState::LuaPeerState() : m_state(luaL_newstate()) {
     luaL_openlibs(m_state);
 #if defined(UIDATA_BENCH_CJSON_DIR)
     const std::string load = std::string("package.cpath = [[") + UIDATA_BENCH_CJSON_DIR +
-                             "/?.so]]\nlocal cjson = require('cjson')\nreturn cjson.encode, cjson.decode";
-    if (luaL_dostring(m_state, load.c_str()) != 0)  /* encode at 1, decode at 2, or the error */
+                             "/?.so]]\nlocal cjson = require('cjson')\n"
+                             "local copy = assert(package.loadlib([[" UIDATA_BENCH_CJSON_COPY
+                             "]], 'luaopen_cjson'))()\n"
+                             "return cjson.encode, cjson.decode, copy.encode, copy.decode";
+    if (luaL_dostring(m_state, load.c_str()) != 0)  /* the four functions at 1 to 4, or the error */
         throw std::runtime_error(std::string("cannot load cjson: ") + lua_tostring(m_state, -1));
 #endif
     lua_gc(m_state, LUA_GCSTOP, 0);

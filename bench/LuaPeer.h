@@ -2,9 +2,11 @@
 #define UIDATA_BENCH_LUAPEER_H
 
 // A Lua state with the standard libraries and lua-cjson, the peer of the
-// conversions, loaded with require where it is there (kHasCjson: a Linux
-// module, which the Windows builds go without). The garbage collector is stopped so that
-// a benchmark collects outside its timed part (CollectGarbage): every
+// conversions, loaded with require, and the peer's A/A copy: the same
+// cjson.so copied into the build tree, loaded from there as a module of its
+// own (the same bytes at another address), where it is there (kHasCjson: a
+// Linux module, which the Windows builds go without). The garbage collector
+// is stopped so that a benchmark collects outside its timed part (CollectGarbage): every
 // contender then pays for building its values and none for another's garbage.
 
 struct lua_State;
@@ -24,9 +26,6 @@ public:
 #else
     static constexpr bool kHasCjson = false;
 #endif
-    // Stack positions of cjson.encode and cjson.decode, with kHasCjson.
-    static constexpr int kEncode = 1;
-    static constexpr int kDecode = 2;
 
     // A full collection; the collector stays stopped.
     void CollectGarbage() const;
@@ -34,6 +33,14 @@ public:
 private:
     lua_State* m_state;
 };
+
+// The stack positions of cjson.encode and cjson.decode of copy 0 (the peer)
+// or copy 1 (its A/A copy). Variables, not constants, so that the two copies
+// of a benchmark are the same code, each reading a variable of its own.
+template <int Copy>
+inline int g_cjsonEncodeAt = 1 + 2 * Copy;
+template <int Copy>
+inline int g_cjsonDecodeAt = 2 + 2 * Copy;
 
 }  // namespace bench
 

@@ -15,7 +15,8 @@
 // The contenders of a case share one registry (bench/MadeOnce.h), and the
 // floors find in its very maps: fresh copies would lie closer together in
 // memory than maps filled as registration goes, which counts at 1,000 names.
-// The A/A control is a second copy of the floor with the key reads.
+// The floor with the key reads, the goals' denominator, runs a second time as
+// its A/A copy (bench/Benchmarks.h), with its own copies of the helpers.
 
 #include <benchmark/benchmark.h>
 
@@ -121,7 +122,9 @@ BenchHost& HostOf(const RoutingCase& routing) {
                             [&routing] { return std::make_unique<BenchHost>(routing); });
 }
 
-// A request as the host sends one: the method and a few other keys.
+// A request as the host sends one: the method and a few other keys. A
+// template so that the A/A copy of the floor calls a copy of its own.
+template <int Copy = bench::kUncopied>
 void FillRequest(CUIData& request) {
     request.SetData(uidata::kCallMethod, kRoutedMethod);
     request.SetData("_CALL_ADDPARAM", "{\"code\":\"600000\",\"market\":1}");
@@ -131,6 +134,7 @@ void FillRequest(CUIData& request) {
 
 // Reports the heap allocations per request that the loop made, where they
 // are counted (bench/AllocationCounter.h).
+template <int Copy = bench::kUncopied>
 void ReportAllocations(benchmark::State& state, std::size_t before) {
     if (!bench::kCountsAllocations) return;
     const double made = static_cast<double>(bench::AllocationCount() - before);
@@ -170,7 +174,9 @@ void RouteFunctionPointers(benchmark::State& state, const RoutingCase& routing) 
 }
 
 // The data-model floor: the finds the delivery rule needs, nothing else, in
-// the host's own maps.
+// the host's own maps. A template over the copy number, so that the A/A copy
+// of the floor runs finds of its own (bench/Benchmarks.h).
+template <int Copy = bench::kUncopied>
 struct RegistryMaps {
     const std::map<std::string, PluginDataFunc>& subPlugins;
     const std::map<std::string, PluginHandlerFunc>& handlers;
@@ -206,7 +212,7 @@ struct RegistryMaps {
 
 // The method comes as a string ready to use, not from the request.
 void RouteDataModel(benchmark::State& state, const RoutingCase& routing) {
-    const RegistryMaps maps(HostOf(routing));
+    const RegistryMaps<> maps(HostOf(routing));
     const std::string method = kRoutedMethod;
     CUIData request;
     const std::size_t before = bench::AllocationCount();
@@ -215,21 +221,25 @@ void RouteDataModel(benchmark::State& state, const RoutingCase& routing) {
 }
 
 // The whole of a request's work: both keys read from the bag before any
-// delivery, the named plug-in tried first, then the method's route. Copy
-// kControl is the group's A/A control (bench/Benchmarks.h).
+// delivery, the named plug-in tried first, then the method's route. Out of
+// line, as ours is: a host reaches the module's request handling through a
+// call, never inlined into its own loop.
+template <int Copy>
+[[gnu::noinline]] void RouteRequestWithKeys(const RegistryMaps<Copy>& maps, CUIData* request) {
+    const std::string specified = request->GetDataString(uidata::kSpecifyPlugin);
+    const std::string method = request->GetDataString(uidata::kCallMethod);
+    if (!specified.empty() && maps.Deliver(specified, request)) return;
+    maps.DeliverAlong(method, request);
+}
+
 template <int Copy>
 void RouteDataModelWithKeys(benchmark::State& state, const RoutingCase& routing) {
-    const RegistryMaps maps(HostOf(routing));
+    const RegistryMaps<Copy> maps(HostOf(routing));
     CUIData request;
-    FillRequest(request);
+    FillRequest<Copy>(request);
     const std::size_t before = bench::AllocationCount();
-    for (auto _ : state) {
-        const std::string specified = request.GetDataString(uidata::kSpecifyPlugin);
-        const std::string method = request.GetDataString(uidata::kCallMethod);
-        if (!specified.empty() && maps.Deliver(specified, &request)) continue;
-        maps.DeliverAlong(method, &request);
-    }
-    ReportAllocations(state, before);
+    for (auto _ : state) RouteRequestWithKeys<Copy>(maps, &request);
+    ReportAllocations<Copy>(state, before);
 }
 
 void RouteSignals2(benchmark::State& state, const RoutingCase& routing) {
@@ -259,7 +269,7 @@ void RegisterRoutingBenchmarks() {
         {"floor-loop", &RouteFunctionPointers, true},
         {"floor-model", &RouteDataModel, true},
         {"floor-model-keys", &RouteDataModelWithKeys<bench::kFloor>, true},
-        {"control", &RouteDataModelWithKeys<bench::kControl>, true},
+        {"floor-model-keys-copy", &RouteDataModelWithKeys<bench::kControl>, true},
         {"peer-signals2", &RouteSignals2, false},
     };
     for (const RoutingCase& routing : kCases)

@@ -19,7 +19,9 @@
 // so 2.9996 reads 3, and no shorter path gives the same), and the registry
 // maps filled in the order the names come.
 //
-// The A/A controls are second copies of the two data-model floors.
+// The two data-model floors, the goals' denominators, run a second time as
+// their A/A copies (bench/Benchmarks.h): every helper they call is a template
+// over the copy number, so that each copy runs code of its own.
 //
 // A configuration of P plug-ins has P/5 custom plug-ins (all served by the
 // bench's own module) and P - P/5 default plug-ins, all enabled, all in the
@@ -107,14 +109,23 @@ fs::path CallScriptPath() {
 
 enum class Memory { CallHeap, Malloc };
 
+template <int Copy>
 void* AllocateOnHeap(void* heap, void* block, std::size_t oldSize, std::size_t newSize) {
     return static_cast<script::ScriptHeap*>(heap)->Resize(block, oldSize, newSize);
 }
 
 // The result table at the top of the stack as the data model holds it, read
 // in one lua_next walk: each string key a member, its boolean, number or
-// string the member's value.
-void ReadResult(lua_State* L, Json::Value& result) {
+// string the member's value. Kept whole (noipa): GCC, having specialised it
+// for the callers that pass no result, warns of the null it never reaches
+// (clang has no such attribute, nor the warning).
+#if defined(__GNUC__) && !defined(__clang__)
+#define UIDATA_BENCH_KEPT_WHOLE __attribute__((noipa))
+#else
+#define UIDATA_BENCH_KEPT_WHOLE
+#endif
+template <int Copy>
+UIDATA_BENCH_KEPT_WHOLE void ReadResult(lua_State* L, Json::Value& result) {
     result = Json::Value(Json::objectValue);
     if (!lua_istable(L, -1)) return;
     lua_pushnil(L);  /* first key */
@@ -131,11 +142,12 @@ void ReadResult(lua_State* L, Json::Value& result) {
 
 // Lua's own work for one call of `function` in `path`, and with `result` the
 // result read into it; false when any step fails.
+template <int Copy = bench::kUncopied>
 bool CallInFreshState(const char* path, const char* function, Memory memory = Memory::CallHeap,
                       Json::Value* result = nullptr) {
     static const std::size_t limit = script::CurrentScriptLimits().memoryLimitBytes;
     script::ScriptHeap heap(limit);  // outlives the state: closing it frees blocks
-    lua_State* L = memory == Memory::CallHeap ? lua_newstate(&AllocateOnHeap, &heap) : luaL_newstate();
+    lua_State* L = memory == Memory::CallHeap ? lua_newstate(&AllocateOnHeap<Copy>, &heap) : luaL_newstate();
     if (L == nullptr) return false;
     luaL_openlibs(L);
     int status = luaL_loadfile(L, path);  /* the chunk */
@@ -144,13 +156,14 @@ bool CallInFreshState(const char* path, const char* function, Memory memory = Me
         lua_getfield(L, LUA_GLOBALSINDEX, function);  /* the function */
         status = lua_pcall(L, 0, 1, 0);  /* its result replaces it */
     }
-    if (status == 0 && result != nullptr) ReadResult(L, *result);
+    if (status == 0 && result != nullptr) ReadResult<Copy>(L, *result);
     lua_close(L);
     return status == 0;
 }
 
 // The system's work for one custom plug-in: the handler that the module's
 // createsubplugin writes, or null when the module fails.
+template <int Copy = bench::kUncopied>
 PluginDataFunc LoadModuleFloor(const char* path) {
     const platform::ModuleHandle module = platform::LoadModule(path);
     const auto create = reinterpret_cast<CreateSubPluginFunc>(
@@ -189,12 +202,12 @@ void CallScriptFloorWithResult(benchmark::State& state) {
     const std::string file = path.string();
     WriteFile(path, ConfigurationScript(kCallScriptPlugins));
     Json::Value probe;
-    if (!CallInFreshState(file.c_str(), kConfigFunctions[0], Memory::CallHeap, &probe) ||
+    if (!CallInFreshState<Copy>(file.c_str(), kConfigFunctions[0], Memory::CallHeap, &probe) ||
         probe.size() != static_cast<Json::ArrayIndex>(CountsFor(kCallScriptPlugins).defaults))
         state.SkipWithError("the script's result is not the list of default plug-ins");
     for (auto _ : state) {
         Json::Value result;
-        if (!CallInFreshState(file.c_str(), kConfigFunctions[0], Memory::CallHeap, &result))
+        if (!CallInFreshState<Copy>(file.c_str(), kConfigFunctions[0], Memory::CallHeap, &result))
             state.SkipWithError("the script call failed");
         benchmark::DoNotOptimize(result);
     }
@@ -237,6 +250,7 @@ constexpr char kNumberFormat[] = "%.3lf";  // the loaders' format for numbers
 
 // A member's text as CJsonObject::GetValue gives it, taking the key and the
 // format by value as it does.
+template <int Copy>
 std::string MemberText(const Json::Value& list, std::string key, std::string format) {
     const Json::Value* member = list.find(key.data(), key.data() + key.size());
     if (member == nullptr) return std::string();
@@ -249,15 +263,16 @@ std::string MemberText(const Json::Value& list, std::string key, std::string for
 
 // Calls `visit(name, text)` for each member of `list` in ascending order, by
 // way of the member map that CJsonObject::GetAllJsonObject fills.
-template <typename Visit>
+template <int Copy, typename Visit>
 void VisitMembers(const Json::Value& list, Visit visit) {
     std::map<std::string, const Json::Value*> members;
     for (auto it = list.begin(), end = list.end(); it != end; ++it)
         members.emplace_hint(members.end(), it.name(), &*it);
-    for (const auto& member : members) visit(member.first, MemberText(list, member.first, kNumberFormat));
+    for (const auto& member : members) visit(member.first, MemberText<Copy>(list, member.first, kNumberFormat));
 }
 
 // The registry maps of the data-model floor.
+template <int Copy>
 struct FloorRegistry {
     std::map<std::string, void*> contexts;
     std::map<std::string, std::string> customs;
@@ -265,17 +280,17 @@ struct FloorRegistry {
     std::map<int, std::string> order;
 
     void Fill(const Json::Value (&lists)[3]) {
-        VisitMembers(lists[0], [this](const std::string& name, const std::string& text) {
+        VisitMembers<Copy>(lists[0], [this](const std::string& name, const std::string& text) {
             if (text == "true") contexts.emplace_hint(contexts.end(), name, nullptr);
         });
-        VisitMembers(lists[1], [this](const std::string& name, std::string text) {
+        VisitMembers<Copy>(lists[1], [this](const std::string& name, std::string text) {
             const auto custom = customs.emplace_hint(customs.end(), name, std::move(text));
-            if (const PluginDataFunc handler = LoadModuleFloor(custom->second.c_str()))
+            if (const PluginDataFunc handler = LoadModuleFloor<Copy>(custom->second.c_str()))
                 subPlugins.emplace_hint(subPlugins.end(), name, handler);
         });
         config::SortedMembership enabled(contexts);
         config::SortedMembership custom(customs);
-        VisitMembers(lists[2], [&](const std::string& name, const std::string& text) {
+        VisitMembers<Copy>(lists[2], [&](const std::string& name, const std::string& text) {
             if (enabled.Contains(name) || custom.Contains(name))
                 order[static_cast<int>(std::strtol(text.c_str(), nullptr, 10))] = name;
         });
@@ -289,20 +304,20 @@ void ConstructManagerModelFloor(benchmark::State& state, int plugins) {
     const fs::path path = ManagerConfigurationPath();
     const std::string file = path.string();
     WriteFile(path, ConfigurationScript(plugins));
-    const auto fill = [&file](FloorRegistry& registry) {
+    const auto fill = [&file](FloorRegistry<Copy>& registry) {
         bool ok = true;
         Json::Value lists[3];
         for (int i = 0; i < 3; ++i)
-            ok = CallInFreshState(file.c_str(), kConfigFunctions[i], Memory::CallHeap, &lists[i]) && ok;
+            ok = CallInFreshState<Copy>(file.c_str(), kConfigFunctions[i], Memory::CallHeap, &lists[i]) && ok;
         registry.Fill(lists);
         return ok;
     };
-    FloorRegistry probe;
+    FloorRegistry<Copy> probe;
     if (!fill(probe) || probe.order.size() != static_cast<size_t>(plugins) ||
         probe.subPlugins.size() != static_cast<size_t>(CountsFor(plugins).customs))
         state.SkipWithError("the floor did not read the configuration");
     for (auto _ : state) {
-        FloorRegistry registry;
+        FloorRegistry<Copy> registry;
         if (!fill(registry)) state.SkipWithError("the configuration failed");
         benchmark::DoNotOptimize(&registry);
     }
@@ -320,7 +335,7 @@ void RegisterScriptCallBenchmarks() {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("call/100-lines/floor-json", &CallScriptFloorWithResult<kFloor>)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("call/100-lines/control", &CallScriptFloorWithResult<kControl>)
+    benchmark::RegisterBenchmark("call/100-lines/floor-json-copy", &CallScriptFloorWithResult<kControl>)
         ->Unit(benchmark::kMicrosecond);
     for (const int plugins : kManagerPlugins) {
         const std::string prefix = "manager/" + std::to_string(plugins) + "/";
@@ -330,7 +345,7 @@ void RegisterScriptCallBenchmarks() {
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((prefix + "floor-model").c_str(), &ConstructManagerModelFloor<kFloor>, plugins)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((prefix + "control").c_str(), &ConstructManagerModelFloor<kControl>, plugins)
+        benchmark::RegisterBenchmark((prefix + "floor-model-copy").c_str(), &ConstructManagerModelFloor<kControl>, plugins)
             ->Unit(benchmark::kMicrosecond);
     }
 }

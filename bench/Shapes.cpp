@@ -119,12 +119,13 @@ CNode ReadNode(lua_State* L, int index, const NameIndex& names) {
     return node;
 }
 
+template <int Copy>
 double Traverse(lua_State* L, int index) {
     double sum = 0;
     lua_pushnil(L);  /* first key */
     while (lua_next(L, index) != 0) {  /* key at -2, value at -1 */
         if (lua_type(L, -2) == LUA_TSTRING) sum += static_cast<double>(*lua_tostring(L, -2));
-        if (lua_type(L, -1) == LUA_TTABLE) sum += Traverse(L, lua_gettop(L));
+        if (lua_type(L, -1) == LUA_TTABLE) sum += Traverse<Copy>(L, lua_gettop(L));
         else sum += lua_tonumber(L, -1);
         lua_pop(L, 1);  /* the value; the key stays for lua_next */
     }
@@ -169,20 +170,25 @@ CNode InTraversalOrder(lua_State* L, int index, const Shape& shape) {
     return ReadNode(L, index, names);
 }
 
+template <int Copy>
 void PushLuaTable(lua_State* L, const CNode& node) {
     const bool leaves = node.children.empty();
     const int count = static_cast<int>(leaves ? node.numbers.size() : node.children.size());
     lua_createtable(L, node.isObject ? 0 : count, node.isObject ? count : 0);  /* the table */
     for (int i = 0; i < count; ++i) {
         if (leaves) lua_pushnumber(L, node.numbers[static_cast<size_t>(i)]);  /* the entry */
-        else PushLuaTable(L, node.children[static_cast<size_t>(i)]);  /* the entry */
+        else PushLuaTable<Copy>(L, node.children[static_cast<size_t>(i)]);  /* the entry */
         if (node.isObject) lua_setfield(L, -2, node.names[static_cast<size_t>(i)]->c_str());  /* t[name] = entry */
         else lua_rawseti(L, -2, i + 1);  /* t[i+1] = entry */
     }
 }
 
-double TraverseLuaTable(lua_State* L, int index) { return Traverse(L, index); }
+template <int Copy>
+double TraverseLuaTable(lua_State* L, int index) {
+    return Traverse<Copy>(L, index);
+}
 
+template <int Copy>
 double TraverseJson(const Json::Value& value) {
     const bool object = value.isObject();
     double sum = 0;
@@ -194,9 +200,16 @@ double TraverseJson(const Json::Value& value) {
         }
         const Json::Value& element = *it;
         const Json::ValueType type = element.type();
-        sum += type == Json::objectValue || type == Json::arrayValue ? TraverseJson(element) : element.asDouble();
+        sum += type == Json::objectValue || type == Json::arrayValue ? TraverseJson<Copy>(element) : element.asDouble();
     }
     return sum;
 }
+
+template void PushLuaTable<0>(lua_State*, const CNode&);
+template void PushLuaTable<1>(lua_State*, const CNode&);
+template double TraverseLuaTable<0>(lua_State*, int);
+template double TraverseLuaTable<1>(lua_State*, int);
+template double TraverseJson<0>(const Json::Value&);
+template double TraverseJson<1>(const Json::Value&);
 
 }  // namespace bench

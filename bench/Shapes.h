@@ -80,16 +80,22 @@ Json::Value BuildJson(const CNode& node) {
     return value;
 }
 
+// The three below are templates for the same reason, instantiated for copies
+// 0 and 1 (Shapes.cpp).
+
 // Pushes a new Lua table, sized for what it holds.
+template <int Copy = 0>
 void PushLuaTable(lua_State* L, const CNode& node);
 
 // Walks the Lua table at `index` (absolute) as a conversion must, reading
 // every key and value and building nothing; returns a sum to keep the reads.
+template <int Copy = 0>
 double TraverseLuaTable(lua_State* L, int index);
 
 // Walks `value` as a conversion to Lua must, reading the type and number of
 // every element and the name of every member, and building nothing; returns
 // a sum to keep the reads.
+template <int Copy = 0>
 double TraverseJson(const Json::Value& value);
 
 }  // namespace bench

@@ -2,7 +2,8 @@
 
 #include <map>
 
-struct SharedMapBag::Store {
+template <int Copy>
+struct SharedMapBagCopy<Copy>::Store {
     struct Entry {
         std::string text;
         std::shared_ptr<Store> shared;
@@ -15,24 +16,35 @@ struct SharedMapBag::Store {
     }
 };
 
-SharedMapBag::SharedMapBag() : m_store(std::make_shared<Store>()) {}
+template <int Copy>
+SharedMapBagCopy<Copy>::SharedMapBagCopy() : m_store(std::make_shared<Store>()) {}
 
-SharedMapBag::~SharedMapBag() = default;
+template <int Copy>
+SharedMapBagCopy<Copy>::~SharedMapBagCopy() = default;
 
-void SharedMapBag::SetData(const std::string& key, const std::string& value) { m_store->entries[key].text = value; }
+template <int Copy>
+void SharedMapBagCopy<Copy>::SetData(const std::string& key, const std::string& value) {
+    m_store->entries[key].text = value;
+}
 
-void SharedMapBag::SetDataShared(const std::string& key, SharedMapBag& value) {
+template <int Copy>
+void SharedMapBagCopy<Copy>::SetDataShared(const std::string& key, SharedMapBagCopy& value) {
     m_store->entries[key].shared = value.m_store;
 }
 
-bool SharedMapBag::GetDataShared(const std::string& key, SharedMapBag& out) const {
-    const Store::Entry* entry = m_store->Find(key);
+template <int Copy>
+bool SharedMapBagCopy<Copy>::GetDataShared(const std::string& key, SharedMapBagCopy& out) const {
+    const typename Store::Entry* entry = m_store->Find(key);
     if (entry == nullptr || entry->shared == nullptr) return false;
     out.m_store = entry->shared;
     return true;
 }
 
-std::string SharedMapBag::GetDataString(const std::string& key) const {
-    const Store::Entry* entry = m_store->Find(key);
+template <int Copy>
+std::string SharedMapBagCopy<Copy>::GetDataString(const std::string& key) const {
+    const typename Store::Entry* entry = m_store->Find(key);
     return entry != nullptr ? entry->text : std::string();
 }
+
+template class SharedMapBagCopy<0>;
+template class SharedMapBagCopy<1>;

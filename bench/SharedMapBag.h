@@ -21,20 +21,23 @@
 #define UIDATA_BENCH_SHARED_MAP_API __declspec(dllimport)
 #endif
 
-class UIDATA_BENCH_SHARED_MAP_API SharedMapBag {
+// A template over a copy number only so that the A/A copy of the floor calls
+// code of its own (bench/Benchmarks.h): the library holds both copies.
+template <int Copy>
+class UIDATA_BENCH_SHARED_MAP_API SharedMapBagCopy {
 public:
-    SharedMapBag();
-    ~SharedMapBag();
+    SharedMapBagCopy();
+    ~SharedMapBagCopy();
 
-    SharedMapBag(const SharedMapBag&) = delete;
-    SharedMapBag& operator=(const SharedMapBag&) = delete;
+    SharedMapBagCopy(const SharedMapBagCopy&) = delete;
+    SharedMapBagCopy& operator=(const SharedMapBagCopy&) = delete;
 
     void SetData(const std::string& key, const std::string& value);
     // The entry shares `value`'s data.
-    void SetDataShared(const std::string& key, SharedMapBag& value);
+    void SetDataShared(const std::string& key, SharedMapBagCopy& value);
 
     // If `key` holds a bag, makes `out` share its data and returns true.
-    bool GetDataShared(const std::string& key, SharedMapBag& out) const;
+    bool GetDataShared(const std::string& key, SharedMapBagCopy& out) const;
     // The string under `key`; empty when the key is absent.
     std::string GetDataString(const std::string& key) const;
 
@@ -43,5 +46,14 @@ public:
 private:
     std::shared_ptr<Store> m_store;
 };
+
+// Instantiated in the library only; on Windows the library's own
+// instantiations are its exports, which a declaration may not name.
+#if !defined(_WIN32) || !defined(UIDATA_BENCH_SHARED_MAP_BUILDING)
+extern template class SharedMapBagCopy<0>;
+extern template class SharedMapBagCopy<1>;
+#endif
+
+using SharedMapBag = SharedMapBagCopy<0>;
 
 #endif

@@ -4,8 +4,9 @@
 // plain std::map keyed by std::string in the bench itself. Every iteration
 // works on the next of a request's 16 keys, the values a mix of short and
 // long strings. GetDataShared's plain-map counterpart hands out a shared_ptr
-// stored under the key, since sharing, not copying, is what it does. The A/A
-// control is a second copy of the shared-map floor (bench/Benchmarks.h).
+// stored under the key, since sharing, not copying, is what it does. The
+// shared-map floor runs a second time as its A/A copy, on the library's second
+// copy of the bag (bench/Benchmarks.h).
 
 #include <benchmark/benchmark.h>
 
@@ -84,7 +85,7 @@ PlainMap FilledMap() {
     return map;
 }
 
-template <typename Bag, int Copy = bench::kFloor>
+template <typename Bag>
 void SetDataBag(benchmark::State& state) {
     FilledBag<Bag> filled;
     size_t i = 0;
@@ -104,7 +105,7 @@ void SetDataMap(benchmark::State& state) {
     benchmark::DoNotOptimize(map);
 }
 
-template <typename Bag, int Copy = bench::kFloor>
+template <typename Bag>
 void GetDataStringBag(benchmark::State& state) {
     const FilledBag<Bag> filled;
     size_t i = 0;
@@ -126,7 +127,7 @@ void GetDataStringMap(benchmark::State& state) {
     }
 }
 
-template <typename Bag, int Copy = bench::kFloor>
+template <typename Bag>
 void GetDataSharedBag(benchmark::State& state) {
     const FilledBag<Bag> filled;
     Bag out;
@@ -156,18 +157,19 @@ void GetDataSharedMap(benchmark::State& state) {
 namespace bench {
 
 void RegisterUIDataBenchmarks() {
+    using SharedMapBagOfCopy = SharedMapBagCopy<kControl>;
     benchmark::RegisterBenchmark("uidata/SetData/ours", &SetDataBag<CUIData>);
     benchmark::RegisterBenchmark("uidata/SetData/floor-shared", &SetDataBag<SharedMapBag>);
     benchmark::RegisterBenchmark("uidata/SetData/floor-map", &SetDataMap);
-    benchmark::RegisterBenchmark("uidata/SetData/control", &SetDataBag<SharedMapBag, kControl>);
+    benchmark::RegisterBenchmark("uidata/SetData/floor-shared-copy", &SetDataBag<SharedMapBagOfCopy>);
     benchmark::RegisterBenchmark("uidata/GetDataString/ours", &GetDataStringBag<CUIData>);
     benchmark::RegisterBenchmark("uidata/GetDataString/floor-shared", &GetDataStringBag<SharedMapBag>);
     benchmark::RegisterBenchmark("uidata/GetDataString/floor-map", &GetDataStringMap);
-    benchmark::RegisterBenchmark("uidata/GetDataString/control", &GetDataStringBag<SharedMapBag, kControl>);
+    benchmark::RegisterBenchmark("uidata/GetDataString/floor-shared-copy", &GetDataStringBag<SharedMapBagOfCopy>);
     benchmark::RegisterBenchmark("uidata/GetDataShared/ours", &GetDataSharedBag<CUIData>);
     benchmark::RegisterBenchmark("uidata/GetDataShared/floor-shared", &GetDataSharedBag<SharedMapBag>);
     benchmark::RegisterBenchmark("uidata/GetDataShared/floor-map", &GetDataSharedMap);
-    benchmark::RegisterBenchmark("uidata/GetDataShared/control", &GetDataSharedBag<SharedMapBag, kControl>);
+    benchmark::RegisterBenchmark("uidata/GetDataShared/floor-shared-copy", &GetDataSharedBag<SharedMapBagOfCopy>);
 }
 
 }  // namespace bench

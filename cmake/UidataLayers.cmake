@@ -41,15 +41,9 @@ function(uidata_add_layer name)
   # The warnings concern this build only; the installed package does not name them.
   target_link_libraries(${target} PUBLIC ${ARG_LIBRARIES} PRIVATE ${ARG_USES} $<BUILD_INTERFACE:uidata_warnings>)
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${name})
-  if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    # Calls into the C and C++ libraries through the GOT directly instead of a
-    # PLT stub: routing a request is mostly string compares in map lookups.
-    target_compile_options(${target} PRIVATE -fno-plt)
-  endif()
-  if(UIDATA_BUILD_TESTS)
-    # The test layer_includes compiles wrong includes with a layer's own commands.
-    set_target_properties(${target} PROPERTIES EXPORT_COMPILE_COMMANDS ON)
-  endif()
+  # Its compile commands are exported too: the test layer_includes compiles
+  # wrong includes with a layer's own commands.
+  uidata_product_code_options(${target})
 
   set(files ${ARG_SOURCES} ${ARG_HEADERS})
   list(TRANSFORM files PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)

@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # Builds the benchmarks with optimisation, runs them in separate processes and
 # prints the tables: times, and every ratio as its median over the runs with
-# the range, "1.05 (1.02-1.09)". Every group of benchmarks has an A/A
-# control, a second copy of one of its floors (checked to be the same machine
-# code, bench/check_copies.py), whose spread is the run's noise band: a goal
-# "<= g" holds when the median is within g and every run within g times the
-# band; a goal missed while the band is wider than 10% is "too noisy to
-# judge". The last table sums up every goal (bench/README.md).
+# the range, "1.05 (1.02-1.09)". Every goal's denominator has an A/A copy (the
+# same machine code at another place, checked by bench/check_copies.py), and
+# every goal is judged against its own A/A figure: "ok", "MISSED" or "too
+# noisy to judge" (bench/README.md). The last table sums up every goal, one
+# column per target.
 #
 # Every run's tables, with the commit they measured, also go to a file of
 # their own, bench/results/YYYY-MM-DD-HHMM.md (UTC, the run's start), which
@@ -15,13 +14,13 @@
 #
 # Code layout alone moves some figures by up to 20%: where a hot function
 # falls against the cache lines. So besides build/bench there are four
-# layout builds of the same code: three whose bench binary has its code 16,
-# 32 and 48 bytes further on (UIDATA_BENCH_CODE_OFFSET), which puts every
-# function of the framework and of the bench at each 16-byte place of a cache
-# line, and one where every function has a section of its own and the linker
-# orders them by name, which moves norvane_base's functions too. Routing and
-# CUIData, the figures that layout moves, run in every build; the rest in
-# build/bench only. The layout builds' runs come between those of build/bench.
+# layout builds of the same code: three whose code lies 16, 32 and 48 bytes
+# further on (UIDATA_BENCH_CODE_OFFSET: the bench binary, norvane_base, the
+# shared-map floor's library and the bench's plug-in module), which puts every
+# function at each 16-byte place of a cache line, and one where every function
+# has a section of its own and the linker orders them by name. Every build
+# runs every benchmark; each counts as a build in the medians. The layout
+# builds' runs come between those of build/bench.
 #
 # The targets (UIDATA_BENCH_TARGETS, all three by default): linux, the
 # builds above; windows and windows-msvc, the bench built as the `windows`
@@ -31,11 +30,14 @@
 # (no layout builds there). Every process names its target in the results'
 # context, and the table tool prints a column per target.
 #
-# UIDATA_BENCH_RUNS: processes of build/bench (3); each layout build runs
+# UIDATA_BENCH_RUNS: processes of build/bench (2); each layout build runs
 # once. UIDATA_BENCH_REPETITIONS: repetitions of every benchmark per process
-# (5, of at least 0.2 s each, in an order that changes at random, so that a
-# drift of the machine spreads over all contenders). On a shared machine pin
-# it to a few cores, and the builds take as many jobs:
+# (3, in an order that changes at random, so that a drift of the machine
+# spreads over all contenders; a median of two is their mean, which one
+# stalled repetition moves), UIDATA_BENCH_MIN_TIME the least time of each
+# (0.2 s). Six processes of about three minutes: on three cores the whole
+# script, builds included, takes about 20 minutes. On a shared machine
+# pin it to a few cores, and the builds take as many jobs:
 #   taskset -c 12-14 scripts/bench.sh
 # The targets then run one after the other on those cores. To run them at
 # the same time, each on cores of its own, name the cores per target (the
@@ -54,8 +56,9 @@ commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo "no git check
 if [ -n "$(git -C "$root" status --porcelain --untracked-files=no 2>/dev/null)" ]; then
   commit+=", with uncommitted changes"
 fi
-runs=${UIDATA_BENCH_RUNS:-3}
-repetitions=${UIDATA_BENCH_REPETITIONS:-5}
+runs=${UIDATA_BENCH_RUNS:-2}
+repetitions=${UIDATA_BENCH_REPETITIONS:-3}
+min_time=${UIDATA_BENCH_MIN_TIME:-0.2}
 main="$root/build/bench"
 targets=${UIDATA_BENCH_TARGETS:-linux windows windows-msvc}
 # What the results' context calls each target, and its build.
@@ -79,12 +82,12 @@ selected() { [[ " $targets " == *" $1 "* ]]; }
 build() {
   (cd "$root" && cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$(uidata_jobs)" >/dev/null)
 }
-# check_copies FILE...: every A/A control must be the same machine code as
-# the floor it copies (the bench binary first).
+# check_copies FILE...: every A/A copy must be the same machine code as the
+# contender it copies (the bench binary first, then its libraries).
 check_copies() {
   local list="$(dirname "$1")/copies.txt"
   python3 "$root/bench/check_copies.py" "$@" >"$list" ||
-    { cat "$list" >&2; echo "bench: a control is not a copy of its floor ($1)" >&2; exit 1; }
+    { grep -v '^same' "$list" >&2; echo "bench: an A/A copy is not a copy ($1)" >&2; exit 1; }
 }
 # Wine for a Windows build DIR: its own prefix, no desktop integration, and
 # no debugger that would wait on a crashed program.
@@ -100,7 +103,15 @@ if selected linux; then
     build "$preset"
     layouts+=("$root/build/$preset")
   done
-  for dir in "$main" "${layouts[@]}"; do check_copies "$dir/bench/uidata_bench"; done
+  for dir in "$main" "${layouts[@]}"; do
+    check_copies "$dir/bench/uidata_bench" "$dir/bin/libuidata_bench_shared_map.so"
+  done
+  # The peer's A/A copy is cjson.so itself, copied into the build tree.
+  cjson=$(sed -n 's/^UIDATA_LUA_CJSON_MODULE:FILEPATH=//p' "$main/CMakeCache.txt")
+  for dir in "$main" "${layouts[@]}"; do
+    cmp -s "$cjson" "$dir/bench/cjson-copy/cjson.so" ||
+      { echo "bench: $dir/bench/cjson-copy/cjson.so is not a copy of $cjson" >&2; exit 1; }
+  done
 fi
 if selected windows || selected windows-msvc; then
   uidata_i386_architecture
@@ -127,7 +138,7 @@ mkdir -p "$results"
 measure() {
   local name=$1 target=$2; shift 2
   echo "bench: $name (${target_name[$target]})" >&2
-  "$@" --benchmark_repetitions="$repetitions" --benchmark_min_time=0.2 \
+  "$@" --benchmark_repetitions="$repetitions" --benchmark_min_time="$min_time" \
     --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
     --benchmark_context=cores="$(allowed_cores)" --benchmark_context=target="${target_name[$target]}" \
     --benchmark_out="$results/$name.json" --benchmark_out_format=json >"$results/$name.log" 2>&1
@@ -138,7 +149,7 @@ measure_linux() {
     measure "run$run" linux "$main/bench/uidata_bench"
     for i in "${!layouts[@]}"; do
       if [ $((i % runs)) -eq $((run - 1)) ]; then
-        measure "$(basename "${layouts[i]}")" linux "${layouts[i]}/bench/uidata_bench" --benchmark_filter='^(route|uidata)/'
+        measure "$(basename "${layouts[i]}")" linux "${layouts[i]}/bench/uidata_bench"
       fi
     done
   done
@@ -180,7 +191,7 @@ mkdir -p "$(dirname "$record")"
 {
   echo "# Benchmark run of $(date -u -d "@$started" '+%Y-%m-%d %H:%M') UTC"
   echo
-  echo "Code: $commit. Targets: $targets. Processes of build/bench: $runs, each with $repetitions repetitions of every benchmark; layout builds: ${#layouts[@]}; processes of each Windows build: $runs."
+  echo "Code: $commit. Targets: $targets. Processes of build/bench: $runs, and one of each layout build (${#layouts[@]}); of each Windows build: $runs; each with $repetitions repetitions of every benchmark (at least $min_time s each); $(( ($(date +%s) - started) / 60 )) minutes in all."
   echo
   "$main/bench/uidata_bench_table" "$results"/*.json
 } >"$record"
