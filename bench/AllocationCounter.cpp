@@ -1,5 +1,7 @@
 #include "bench/AllocationCounter.h"
 
+#if !defined(_WIN32)
+
 #include <cstdlib>
 #include <new>
 
@@ -17,3 +19,5 @@ void* CountedAllocate(std::size_t size) {
 void* operator new(std::size_t size) { return CountedAllocate(size); }
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+
+#endif

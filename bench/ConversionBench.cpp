@@ -282,6 +282,7 @@ void RegisterConversionBenchmarks() {
     for (const auto& contender : contenders)
         for (const Shape& shape : Shapes()) {
             if (shape.size != ShapeSize::Base && !contender.atScale) continue;
+            if (!LuaPeerState::kHasCjson && std::string(contender.contender).rfind("peer-cjson", 0) == 0) continue;
             const bool smallArray = shape.kind == ShapeKind::Array &&
                                     (shape.size == ShapeSize::Thousand || shape.size == ShapeSize::TenThousand);
             if (IsStep(shape) && !(smallArray && std::string(contender.group) == "tolua")) continue;

@@ -4,8 +4,9 @@
 // A Lua state with the standard libraries and lua-cjson, the peer of the
 // conversions, loaded with require, and the peer's A/A copy: the same
 // cjson.so copied into the build tree, loaded from there as a module of its
-// own (the same bytes at another address). The garbage collector is stopped so that
-// a benchmark collects outside its timed part (CollectGarbage): every
+// own (the same bytes at another address), where it is there (kHasCjson: a
+// Linux module, which the Windows builds go without). The garbage collector
+// is stopped so that a benchmark collects outside its timed part (CollectGarbage): every
 // contender then pays for building its values and none for another's garbage.
 
 struct lua_State;
@@ -20,6 +21,11 @@ public:
     LuaPeerState& operator=(const LuaPeerState&) = delete;
 
     lua_State* L() const { return m_state; }
+#if defined(UIDATA_BENCH_CJSON_DIR)
+    static constexpr bool kHasCjson = true;
+#else
+    static constexpr bool kHasCjson = false;
+#endif
 
     // A full collection; the collector stays stopped.
     void CollectGarbage() const;

@@ -132,9 +132,11 @@ void FillRequest(CUIData& request) {
     request.SetData("request_id", "42");
 }
 
-// Reports the heap allocations per request that the loop made.
+// Reports the heap allocations per request that the loop made, where they
+// are counted (bench/AllocationCounter.h).
 template <int Copy = bench::kUncopied>
 void ReportAllocations(benchmark::State& state, std::size_t before) {
+    if (!bench::kCountsAllocations) return;
     const double made = static_cast<double>(bench::AllocationCount() - before);
     state.counters["allocs_per_request"] = benchmark::Counter(made, benchmark::Counter::kAvgIterations);
 }

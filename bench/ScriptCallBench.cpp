@@ -29,9 +29,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -102,8 +99,12 @@ fs::path ManagerConfigurationPath() {
     return ExecutableDirectory() / "LuaInterface" / "plugin" / "uidataplugins.lua";
 }
 
+// In a folder of this process's own (named by the time it first asked), so
+// that bench processes running at once do not share the file.
 fs::path CallScriptPath() {
-    return fs::temp_directory_path() / ("uidata_bench_" + std::to_string(getpid())) / "config100.lua";
+    static const std::string folder =
+        "uidata_bench_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    return fs::temp_directory_path() / folder / "config100.lua";
 }
 
 enum class Memory { CallHeap, Malloc };
@@ -116,9 +117,15 @@ void* AllocateOnHeap(void* heap, void* block, std::size_t oldSize, std::size_t n
 // The result table at the top of the stack as the data model holds it, read
 // in one lua_next walk: each string key a member, its boolean, number or
 // string the member's value. Kept whole (noipa): GCC, having specialised it
-// for the callers that pass no result, warns of the null it never reaches.
+// for the callers that pass no result, warns of the null it never reaches
+// (clang has no such attribute, nor the warning).
+#if defined(__GNUC__) && !defined(__clang__)
+#define UIDATA_BENCH_KEPT_WHOLE __attribute__((noipa))
+#else
+#define UIDATA_BENCH_KEPT_WHOLE
+#endif
 template <int Copy>
-__attribute__((noipa)) void ReadResult(lua_State* L, Json::Value& result) {
+UIDATA_BENCH_KEPT_WHOLE void ReadResult(lua_State* L, Json::Value& result) {
     result = Json::Value(Json::objectValue);
     if (!lua_istable(L, -1)) return;
     lua_pushnil(L);  /* first key */
@@ -176,9 +183,9 @@ bool CallInFreshState(const char* path, const char* function, Memory memory = Me
 // createsubplugin writes, or null when the module fails.
 template <int Copy = bench::kUncopied>
 PluginDataFunc LoadModuleFloor(const char* path) {
-    void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    const auto create =
-        reinterpret_cast<CreateSubPluginFunc>(module != nullptr ? dlsym(module, "createsubplugin") : nullptr);
+    const platform::ModuleHandle module = platform::LoadModule(path);
+    const auto create = reinterpret_cast<CreateSubPluginFunc>(
+        module != nullptr ? platform::FindExport(module, "createsubplugin") : nullptr);
     if (create == nullptr) return nullptr;
     PluginDataFunc handler = nullptr;
     create("uidata_plugin_custom_panel", nullptr, &handler);
@@ -200,23 +207,25 @@ void CallScriptOurs(benchmark::State& state) {
 
 void CallScriptFloor(benchmark::State& state, Memory memory) {
     const fs::path path = CallScriptPath();
+    const std::string file = path.string();
     WriteFile(path, ConfigurationScript(kCallScriptPlugins));
     for (auto _ : state)
-        if (!CallInFreshState(path.c_str(), kConfigFunctions[0], memory)) state.SkipWithError("the script call failed");
+        if (!CallInFreshState(file.c_str(), kConfigFunctions[0], memory)) state.SkipWithError("the script call failed");
     fs::remove_all(path.parent_path());
 }
 
 template <int Copy>
 void CallScriptFloorWithResult(benchmark::State& state) {
     const fs::path path = CallScriptPath();
+    const std::string file = path.string();
     WriteFile(path, ConfigurationScript(kCallScriptPlugins));
     Json::Value probe;
-    if (!CallInFreshState<Copy>(path.c_str(), kConfigFunctions[0], Memory::CallHeap, &probe) ||
+    if (!CallInFreshState<Copy>(file.c_str(), kConfigFunctions[0], Memory::CallHeap, &probe) ||
         probe.size() != static_cast<Json::ArrayIndex>(CountsFor(kCallScriptPlugins).defaults))
         state.SkipWithError("the script's result is not the list of default plug-ins");
     for (auto _ : state) {
         Json::Value result;
-        if (!CallInFreshState<Copy>(path.c_str(), kConfigFunctions[0], Memory::CallHeap, &result))
+        if (!CallInFreshState<Copy>(file.c_str(), kConfigFunctions[0], Memory::CallHeap, &result))
             state.SkipWithError("the script call failed");
         benchmark::DoNotOptimize(result);
     }
@@ -244,11 +253,12 @@ void ConstructManagerOurs(benchmark::State& state, int plugins) {
 
 void ConstructManagerFloor(benchmark::State& state, int plugins) {
     const fs::path path = ManagerConfigurationPath();
+    const std::string file = path.string();
     WriteFile(path, ConfigurationScript(plugins));
     const int customs = CountsFor(plugins).customs;
     for (auto _ : state) {
         bool ok = true;
-        for (const char* function : kConfigFunctions) ok = CallInFreshState(path.c_str(), function) && ok;
+        for (const char* function : kConfigFunctions) ok = CallInFreshState(file.c_str(), function) && ok;
         for (int i = 0; i < customs; ++i) ok = LoadModuleFloor(UIDATA_BENCH_SUBPLUGIN) != nullptr && ok;
         if (!ok) state.SkipWithError("the configuration or the module failed");
     }
@@ -310,12 +320,13 @@ struct FloorRegistry {
 template <int Copy>
 void ConstructManagerModelFloor(benchmark::State& state, int plugins) {
     const fs::path path = ManagerConfigurationPath();
+    const std::string file = path.string();
     WriteFile(path, ConfigurationScript(plugins));
-    const auto fill = [&path](FloorRegistry<Copy>& registry) {
+    const auto fill = [&file](FloorRegistry<Copy>& registry) {
         bool ok = true;
         Json::Value lists[3];
         for (int i = 0; i < 3; ++i)
-            ok = CallInFreshState<Copy>(path.c_str(), kConfigFunctions[i], Memory::CallHeap, &lists[i]) && ok;
+            ok = CallInFreshState<Copy>(file.c_str(), kConfigFunctions[i], Memory::CallHeap, &lists[i]) && ok;
         registry.Fill(lists);
         return ok;
     };

@@ -13,9 +13,14 @@
 #include <memory>
 #include <string>
 
+#if !defined(_WIN32)
 #define UIDATA_BENCH_SHARED_MAP_API __attribute__((visibility("default")))
+#elif defined(UIDATA_BENCH_SHARED_MAP_BUILDING)
+#define UIDATA_BENCH_SHARED_MAP_API __declspec(dllexport)
+#else
+#define UIDATA_BENCH_SHARED_MAP_API __declspec(dllimport)
+#endif
 
-//
 // A template over a copy number only so that the A/A copy of the floor calls
 // code of its own (bench/Benchmarks.h): the library holds both copies.
 template <int Copy>
@@ -42,8 +47,12 @@ private:
     std::shared_ptr<Store> m_store;
 };
 
+// Instantiated in the library only; on Windows the library's own
+// instantiations are its exports, which a declaration may not name.
+#if !defined(_WIN32) || !defined(UIDATA_BENCH_SHARED_MAP_BUILDING)
 extern template class SharedMapBagCopy<0>;
 extern template class SharedMapBagCopy<1>;
+#endif
 
 using SharedMapBag = SharedMapBagCopy<0>;
 

@@ -16,7 +16,13 @@
 #
 # Prints one line per pair; fails when a pair differs, when a copy is missing,
 # when a copy shares a helper of the bench, or when there is no pair at all.
-import re, subprocess, sys
+#
+# The Windows builds' PE files are read by check_copies_pe.py (the copies
+# compared, their calls not followed).
+import os, re, subprocess, sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_copies_pe
 
 # Libraries and the product's code, by the start of the qualified name.
 LIBRARIES = ('std::', '__gnu_cxx::', 'benchmark::', 'Json::', 'boost::', 'operator', 'CUIData', 'CJsonObject')
@@ -142,6 +148,6 @@ def check(path):
 
 total, failed = 0, False
 for path in sys.argv[1:]:
-    pairs, bad = check(path)
+    pairs, bad = check_copies_pe.check(path) if check_copies_pe.is_pe(path) else check(path)
     total, failed = total + pairs, failed or bad
 sys.exit(1 if failed or total == 0 else 0)

@@ -121,6 +121,27 @@ uidata_msvc_stl() {
   tar -xJf "$third_party/msvc-stl-60decd0d.tar.xz" -C "$build/third_party"
 }
 
+# uidata_wine_prefix: creates the Wine prefix $WINEPREFIX when it is missing.
+uidata_wine_prefix() {
+  [ -f "$WINEPREFIX/system.reg" ] && return 0
+  echo "== creating the Wine prefix =="
+  # No Mono or Gecko: console programs need neither, and their installers ask.
+  WINEDLLOVERRIDES="$WINEDLLOVERRIDES;mscoree,mshtml=" wineboot --init
+  wineserver --wait
+}
+
+# uidata_wine_session: one Wine server of $WINEPREFIX, with Wine's own service
+# processes already running, for the rest of the calling shell, which ends it
+# on exit: a program that starts them keeps its output pipe open until they
+# end, which stalls whoever reads it.
+uidata_wine_session() {
+  wineserver --kill 2>/dev/null || true  # one left from an interrupted run
+  wineserver --wait
+  wineserver --persistent
+  trap 'wineserver --kill' EXIT
+  wine cmd /c exit </dev/null >/dev/null 2>&1
+}
+
 # uidata_fetch_lua: unpacks Debian's lua5.1 source package where every Linux
 # build compiles it from (build/sources/lua5.1), unless it is there.
 uidata_fetch_lua() { uidata_fetch_source lua5.1 "$(uidata_root)/build/sources/lua5.1"; }

@@ -18,11 +18,7 @@ uidata_windows_msvc_sources "$build"
 # googletest: its sources, which the build compiles.
 uidata_require googletest
 
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "== creating the Wine prefix =="
-  WINEDLLOVERRIDES="$WINEDLLOVERRIDES;mscoree,mshtml=" wineboot --init
-  wineserver --wait
-fi
+uidata_wine_prefix
 
 echo "== windows-msvc build =="
 cmake --preset windows-msvc
@@ -30,11 +26,7 @@ cmake --build --preset windows-msvc -j "$(uidata_jobs)"
 
 echo "== windows-msvc tests =="
 # As in scripts/test-windows.sh: one persistent Wine server for the run.
-wineserver --kill 2>/dev/null || true
-wineserver --wait
-wineserver --persistent
-trap 'wineserver --kill' EXIT
-wine cmd /c exit </dev/null >/dev/null 2>&1
+uidata_wine_session
 status=0
 ctest --preset windows-msvc | tee "$build/ctest-summary.txt" || status=$?
 

@@ -19,26 +19,15 @@ uidata_windows_sources "$build"
 # the tests load to see it named (tests/fixtures/foreign_abi).
 uidata_require googletest wine wine32:i386 llvm clang-14 lld-14
 
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "== creating the Wine prefix =="
-  # No Mono or Gecko: console programs need neither, and their installers ask.
-  WINEDLLOVERRIDES="$WINEDLLOVERRIDES;mscoree,mshtml=" wineboot --init
-  wineserver --wait
-fi
+uidata_wine_prefix
 
 echo "== windows build =="
 cmake --preset windows
 cmake --build --preset windows -j "$(uidata_jobs)"
 
 echo "== windows tests =="
-# One Wine server, with Wine's own service processes already running, for the
-# whole run: a program that starts them keeps its output pipe open until they
-# end, which stalls the listing of test cases.
-wineserver --kill 2>/dev/null || true  # one left from an interrupted run
-wineserver --wait
-wineserver --persistent
-trap 'wineserver --kill' EXIT
-wine cmd /c exit </dev/null >/dev/null 2>&1
+# One Wine server for the whole run (else the listing of test cases stalls).
+uidata_wine_session
 # The preset runs two test processes at a time; a failed test fails the run,
 # but for Wine's own crash at exit, which tests/support/wine-teardown-retry.sh
 # tells apart and runs once more. The summary is kept for
