@@ -25,9 +25,11 @@
 # The targets (UIDATA_BENCH_TARGETS, all three by default): linux, the
 # builds above; windows and windows-msvc, the bench built as the `windows`
 # (MinGW) and `windows-msvc` (Microsoft C++ ABI) builds compile the module
-# (presets bench-windows and bench-windows-msvc), run under Wine,
-# UIDATA_BENCH_RUNS processes each, in a Wine prefix of each build's own
-# (no layout builds there). Every process names its target in the results'
+# (presets bench-windows and bench-windows-msvc), run under Wine, in a Wine
+# prefix of each build's own (no layout builds there), as many processes
+# each as the Linux target runs in all, its layout builds' included
+# (UIDATA_BENCH_WINDOWS_RUNS, 6): a verdict needs the A/A ratio's range over
+# the runs, which two runs make a coin's toss. Every process names its target in the results'
 # context, and the table tool prints a column per target.
 #
 # UIDATA_BENCH_RUNS: processes of build/bench (2); each layout build runs
@@ -57,6 +59,7 @@ if [ -n "$(git -C "$root" status --porcelain --untracked-files=no 2>/dev/null)" 
   commit+=", with uncommitted changes"
 fi
 runs=${UIDATA_BENCH_RUNS:-2}
+windows_runs=${UIDATA_BENCH_WINDOWS_RUNS:-$((runs + 4))}
 repetitions=${UIDATA_BENCH_REPETITIONS:-3}
 min_time=${UIDATA_BENCH_MIN_TIME:-0.2}
 main="$root/build/bench"
@@ -162,7 +165,7 @@ measure_windows() {
   wine_environment "$dir"
   uidata_wine_session
   cd "$dir/bench"
-  for run in $(seq "$runs"); do
+  for run in $(seq "$windows_runs"); do
     measure "$target-run$run" "$target" wine ./uidata_bench.exe
   done
 }
@@ -171,7 +174,7 @@ measure_target() {
   local started_at=$SECONDS
   [ -z "${target_cores[$1]:-}" ] || taskset -cp "${target_cores[$1]}" "$BASHPID" >/dev/null
   if [ "$1" = linux ]; then measure_linux; else measure_windows "$1"; fi
-  echo "bench: ${target_name[$1]}: $runs processes in $(( (SECONDS - started_at) / 60 )) minutes" >&2
+  echo "bench: ${target_name[$1]}: its runs took $(( (SECONDS - started_at) / 60 )) minutes" >&2
 }
 pids=()
 for target in $targets; do
@@ -191,7 +194,7 @@ mkdir -p "$(dirname "$record")"
 {
   echo "# Benchmark run of $(date -u -d "@$started" '+%Y-%m-%d %H:%M') UTC"
   echo
-  echo "Code: $commit. Targets: $targets. Processes of build/bench: $runs, and one of each layout build (${#layouts[@]}); of each Windows build: $runs; each with $repetitions repetitions of every benchmark (at least $min_time s each); $(( ($(date +%s) - started) / 60 )) minutes in all."
+  echo "Code: $commit. Targets: $targets. Processes of build/bench: $runs, and one of each layout build (${#layouts[@]}); of each Windows build: $windows_runs; each with $repetitions repetitions of every benchmark (at least $min_time s each); $(( ($(date +%s) - started) / 60 )) minutes in all."
   echo
   "$main/bench/uidata_bench_table" "$results"/*.json
 } >"$record"
