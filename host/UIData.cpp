@@ -20,12 +20,20 @@ struct CUIData::Store {
     void ReleaseOrphans(std::vector<std::shared_ptr<Store>>& orphans);
 
     // A key that already holds a value of the same kind is assigned in place,
-    // so that a string keeps the room it has. try_emplace leaves `value`
-    // untouched when the key exists, so it can be forwarded a second time.
+    // so that a string keeps the room it has. That is the common call (a
+    // request's bag is written over key by key), so it does the lookup and
+    // the assignment only: try_emplace would run the code that builds a new
+    // entry, with its set-up for unwinding, on every call.
     template <typename T>
     void Set(const std::string& key, T&& value) {
-        const auto [it, inserted] = entries.try_emplace(key, std::forward<T>(value));
-        if (!inserted) it->second = std::forward<T>(value);
+        const auto it = entries.lower_bound(key);
+        if (it == entries.end() || entries.key_comp()(key, it->first)) {
+            entries.emplace_hint(it, key, std::forward<T>(value));
+        } else if (auto* same = std::get_if<std::decay_t<T>>(&it->second)) {
+            *same = std::forward<T>(value);
+        } else {
+            it->second = std::forward<T>(value);
+        }
     }
 
     template <typename T>
