@@ -24,6 +24,17 @@
 #  define UIDATA_NOINLINE
 #endif
 
+// UIDATA_NOINLINE where GCC compiles for 32-bit x86, nothing elsewhere: for
+// a function with tree walks of its own that a UIDATA_FLATTEN function calls.
+// With eight registers, GCC keeps a walk inlined into a big function partly
+// in memory, storing and reloading at every step; called, the walk has the
+// registers to itself. Where there are more registers, inlined pays.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__i386__)
+#  define UIDATA_NOINLINE_ON_GCC_X86 UIDATA_NOINLINE
+#else
+#  define UIDATA_NOINLINE_ON_GCC_X86
+#endif
+
 // Defined when the build runs under AddressSanitizer (GCC says so with a
 // macro, clang through __has_feature), for code that tells it about memory
 // it manages itself.

@@ -239,7 +239,9 @@ void CPluginBase::BuildMethodRoutes() {
     m_mapMethodRoutes.swap(routes);
 }
 
-bool CPluginBase::DeliverTo(const std::string& name, CUIData* data) {
+// Called, not flattened into HandleRequest, by 32-bit GCC: its three finds
+// then keep their keys in registers (bench/README.md has the figure).
+UIDATA_NOINLINE_ON_GCC_X86 bool CPluginBase::DeliverTo(const std::string& name, CUIData* data) {
     const auto subPlugin = m_mapSubPluginHandler.find(name);
     if (subPlugin != m_mapSubPluginHandler.end()) {
         const diagnostics::HandlerTimer timer(name, data);
