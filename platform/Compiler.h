@@ -14,6 +14,17 @@
 #  define UIDATA_FLATTEN
 #endif
 
+// Inlines an inline function wherever it is called, for the small function
+// at the heart of a loop that a compiler would otherwise call: the 32-bit
+// Windows builds keep such functions out of line at -O2 and /Ob2 alike.
+#if defined(__GNUC__) || defined(__clang__)
+#  define UIDATA_ALWAYS_INLINE __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#  define UIDATA_ALWAYS_INLINE __forceinline
+#else
+#  define UIDATA_ALWAYS_INLINE
+#endif
+
 // Keeps a function out of line, also out of a UIDATA_FLATTEN function: for
 // the cold paths of a hot one, which would otherwise grow it.
 #if defined(__GNUC__) || defined(__clang__)
