@@ -328,7 +328,7 @@ int PushNonNumber(lua_State* L, const Json::Value& value, Json::ValueType type, 
 // goes out of line. The 32-bit Windows builds keep a plain inline function
 // out of line, which costs a call, its frame and a second switch on the type
 // per element: 5-11% of pushing an array of numbers there.
-UIDATA_ALWAYS_INLINE inline bool PushElement(lua_State* L, const Json::Value& value, int depth) {
+UIDATA_ALWAYS_INLINE bool PushElement(lua_State* L, const Json::Value& value, int depth) {
     const Json::ValueType type = value.type();
     if (type == Json::intValue || type == Json::uintValue || type == Json::realValue) {
         lua_pushnumber(L, value.asDouble());
