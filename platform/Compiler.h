@@ -14,6 +14,18 @@
 #  define UIDATA_FLATTEN
 #endif
 
+// Declares a function inline and inlines it wherever it is called, for the
+// small function at the heart of a loop that a compiler would otherwise
+// call: the 32-bit Windows builds keep such functions out of line at -O2
+// and /Ob2 alike. (__forceinline implies inline; naming both is a warning.)
+#if defined(__GNUC__) || defined(__clang__)
+#  define UIDATA_ALWAYS_INLINE __attribute__((always_inline)) inline
+#elif defined(_MSC_VER)
+#  define UIDATA_ALWAYS_INLINE __forceinline
+#else
+#  define UIDATA_ALWAYS_INLINE inline
+#endif
+
 // Keeps a function out of line, also out of a UIDATA_FLATTEN function: for
 // the cold paths of a hot one, which would otherwise grow it.
 #if defined(__GNUC__) || defined(__clang__)
