@@ -465,11 +465,10 @@ Figure ConversionTime(const std::string& conversion, const std::string& shape, c
     return TimeOf(conversion + "/" + shape + "/" + contender);
 }
 
-// The two-pass floor of each conversion: walking the source plus building the
-// target; `suffix` "-copy" gives the sum of their A/A copies.
-Figure ConversionFloor(const std::string& conversion, const std::string& shape, const std::string& suffix = "") {
-    return ConversionTime(conversion, shape, "floor-traverse" + suffix) +
-           ConversionTime(conversion, shape, "floor-build" + suffix);
+// The two-pass floor of each conversion, shown and not judged: walking the
+// source plus building the target.
+Figure ConversionFloor(const std::string& conversion, const std::string& shape) {
+    return ConversionTime(conversion, shape, "floor-traverse") + ConversionTime(conversion, shape, "floor-build");
 }
 
 struct ConversionTable {

@@ -10,7 +10,8 @@
 // shapes at scale run against the floors only, the small arrays (10^3 and
 // 10^4 numbers) for PushJsonToScript only. Every contender a goal divides
 // by runs a second time as its A/A copy, "-copy" (bench/Benchmarks.h): the
-// floors, and the peer on a second copy of cjson.so.
+// one-pass floors, and the peer on a second copy of cjson.so; walk + build,
+// shown beside them and divided by no goal, has none.
 //
 // ScriptValueToJson also runs next to a one-pass floor of its own, one
 // lua_next walk that builds the Json::Value as it goes, and that floor's
@@ -78,19 +79,17 @@ void ToJsonOurs(benchmark::State& state, const Shape& shape) {
     }
 }
 
-template <int Copy>
 void ToJsonTraverseFloor(benchmark::State& state, const Shape& shape) {
     const StateWithTable& lua = TableOf(shape);
-    for (auto _ : state) benchmark::DoNotOptimize(bench::TraverseLuaTable<Copy>(lua.state.L(), lua.table));
+    for (auto _ : state) benchmark::DoNotOptimize(bench::TraverseLuaTable(lua.state.L(), lua.table));
 }
 
 // From the C data in the order of the table's traversal: a conversion meets
 // the entries in that order and inserts them so.
-template <int Copy>
 void ToJsonBuildFloor(benchmark::State& state, const Shape& shape) {
     const bench::CNode& data = TraversalOrderOf(shape);
     for (auto _ : state) {
-        Json::Value value = bench::BuildJson<Copy>(data);
+        Json::Value value = bench::BuildJson(data);
         benchmark::DoNotOptimize(value);
     }
 }
@@ -158,12 +157,11 @@ void ToLuaOurs(benchmark::State& state, const Shape& shape) {
     }
 }
 
-template <int Copy>
 void ToLuaBuildFloor(benchmark::State& state, const Shape& shape) {
     const LuaPeerState lua;
     const bench::CNode& data = bench::ShapeData(shape);
     for (auto _ : state) {
-        bench::PushLuaTable<Copy>(lua.L(), data);  /* the table */
+        bench::PushLuaTable(lua.L(), data);  /* the table */
         lua_pop(lua.L(), 1);  /* the table */
         CollectUntimed(state, lua);
     }
@@ -204,10 +202,9 @@ void ToLuaOnePassFloor(benchmark::State& state, const Shape& shape) {
     }
 }
 
-template <int Copy>
 void ToLuaTraverseFloor(benchmark::State& state, const Shape& shape) {
     const Json::Value& value = bench::ShapeJson(shape);
-    for (auto _ : state) benchmark::DoNotOptimize(bench::TraverseJson<Copy>(value));
+    for (auto _ : state) benchmark::DoNotOptimize(bench::TraverseJson(value));
 }
 
 template <int Copy>
@@ -263,17 +260,13 @@ void RegisterConversionBenchmarks() {
         bool atScale;
     } contenders[] = {
         {"tojson", "ours", &ToJsonOurs, true},
-        {"tojson", "floor-traverse", &ToJsonTraverseFloor<kFloor>, true},
-        {"tojson", "floor-traverse-copy", &ToJsonTraverseFloor<kControl>, true},
-        {"tojson", "floor-build", &ToJsonBuildFloor<kFloor>, true},
-        {"tojson", "floor-build-copy", &ToJsonBuildFloor<kControl>, true},
+        {"tojson", "floor-traverse", &ToJsonTraverseFloor, true},
+        {"tojson", "floor-build", &ToJsonBuildFloor, true},
         {"tojson", "peer-cjson", &ToJsonPeer<kFloor>, false},
         {"tojson", "peer-cjson-copy", &ToJsonPeer<kControl>, false},
         {"tolua", "ours", &ToLuaOurs, true},
-        {"tolua", "floor-build", &ToLuaBuildFloor<kFloor>, true},
-        {"tolua", "floor-build-copy", &ToLuaBuildFloor<kControl>, true},
-        {"tolua", "floor-traverse", &ToLuaTraverseFloor<kFloor>, true},
-        {"tolua", "floor-traverse-copy", &ToLuaTraverseFloor<kControl>, true},
+        {"tolua", "floor-build", &ToLuaBuildFloor, true},
+        {"tolua", "floor-traverse", &ToLuaTraverseFloor, true},
         {"tolua", "floor-onepass", &ToLuaOnePassFloor<kFloor>, true},
         {"tolua", "floor-onepass-copy", &ToLuaOnePassFloor<kControl>, true},
         {"tolua", "peer-cjson", &ToLuaPeer<kFloor>, false},

@@ -119,19 +119,6 @@ CNode ReadNode(lua_State* L, int index, const NameIndex& names) {
     return node;
 }
 
-template <int Copy>
-double Traverse(lua_State* L, int index) {
-    double sum = 0;
-    lua_pushnil(L);  /* first key */
-    while (lua_next(L, index) != 0) {  /* key at -2, value at -1 */
-        if (lua_type(L, -2) == LUA_TSTRING) sum += static_cast<double>(*lua_tostring(L, -2));
-        if (lua_type(L, -1) == LUA_TTABLE) sum += Traverse<Copy>(L, lua_gettop(L));
-        else sum += lua_tonumber(L, -1);
-        lua_pop(L, 1);  /* the value; the key stays for lua_next */
-    }
-    return sum;
-}
-
 }  // namespace
 
 const std::vector<Shape>& Shapes() {
@@ -183,12 +170,18 @@ void PushLuaTable(lua_State* L, const CNode& node) {
     }
 }
 
-template <int Copy>
 double TraverseLuaTable(lua_State* L, int index) {
-    return Traverse<Copy>(L, index);
+    double sum = 0;
+    lua_pushnil(L);  /* first key */
+    while (lua_next(L, index) != 0) {  /* key at -2, value at -1 */
+        if (lua_type(L, -2) == LUA_TSTRING) sum += static_cast<double>(*lua_tostring(L, -2));
+        if (lua_type(L, -1) == LUA_TTABLE) sum += TraverseLuaTable(L, lua_gettop(L));
+        else sum += lua_tonumber(L, -1);
+        lua_pop(L, 1);  /* the value; the key stays for lua_next */
+    }
+    return sum;
 }
 
-template <int Copy>
 double TraverseJson(const Json::Value& value) {
     const bool object = value.isObject();
     double sum = 0;
@@ -200,16 +193,12 @@ double TraverseJson(const Json::Value& value) {
         }
         const Json::Value& element = *it;
         const Json::ValueType type = element.type();
-        sum += type == Json::objectValue || type == Json::arrayValue ? TraverseJson<Copy>(element) : element.asDouble();
+        sum += type == Json::objectValue || type == Json::arrayValue ? TraverseJson(element) : element.asDouble();
     }
     return sum;
 }
 
 template void PushLuaTable<0>(lua_State*, const CNode&);
 template void PushLuaTable<1>(lua_State*, const CNode&);
-template double TraverseLuaTable<0>(lua_State*, int);
-template double TraverseLuaTable<1>(lua_State*, int);
-template double TraverseJson<0>(const Json::Value&);
-template double TraverseJson<1>(const Json::Value&);
 
 }  // namespace bench

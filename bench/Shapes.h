@@ -65,37 +65,31 @@ const Json::Value& ShapeJson(const Shape& shape);
 // conversion of the table meets them.
 CNode InTraversalOrder(lua_State* L, int index, const Shape& shape);
 
-// The node as a Json::Value, entries inserted in their order. A template
-// only so that the conversion benchmarks can run a second copy of it
-// (bench/Benchmarks.h).
-template <int Copy = 0>
-Json::Value BuildJson(const CNode& node) {
+// The node as a Json::Value, entries inserted in their order.
+inline Json::Value BuildJson(const CNode& node) {
     Json::Value value(node.isObject ? Json::objectValue : Json::arrayValue);
     const size_t count = node.children.empty() ? node.numbers.size() : node.children.size();
     for (size_t i = 0; i < count; ++i) {
-        Json::Value entry = node.children.empty() ? Json::Value(node.numbers[i]) : BuildJson<Copy>(node.children[i]);
+        Json::Value entry = node.children.empty() ? Json::Value(node.numbers[i]) : BuildJson(node.children[i]);
         if (node.isObject) value[*node.names[i]] = std::move(entry);
         else value.append(std::move(entry));
     }
     return value;
 }
 
-// The three below are templates for the same reason, instantiated for copies
-// 0 and 1 (Shapes.cpp).
-
-// Pushes a new Lua table, sized for what it holds.
+// Pushes a new Lua table, sized for what it holds. A template only so that
+// the peer's A/A copy, which makes its input with it, calls a copy of its own
+// (bench/Benchmarks.h); instantiated for copies 0 and 1 (Shapes.cpp).
 template <int Copy = 0>
 void PushLuaTable(lua_State* L, const CNode& node);
 
 // Walks the Lua table at `index` (absolute) as a conversion must, reading
 // every key and value and building nothing; returns a sum to keep the reads.
-template <int Copy = 0>
 double TraverseLuaTable(lua_State* L, int index);
 
 // Walks `value` as a conversion to Lua must, reading the type and number of
 // every element and the name of every member, and building nothing; returns
 // a sum to keep the reads.
-template <int Copy = 0>
 double TraverseJson(const Json::Value& value);
 
 }  // namespace bench

@@ -60,11 +60,21 @@ Json::Value* Reset(Json::Value* member) {
     return member;
 }
 
-// The member `name` of `object`, reset to null.
-Json::Value* ResetMember(lua_State* L, Json::Value& object, const char* name, Allowance& left) {
-    const std::size_t length = std::strlen(name);
-    CountText(L, length, left);
-    return Reset(object.demand(name, name + length));
+// The text of a Lua string up to its first zero byte, which is where the C
+// strings of the other side end it; `cut` when it had one.
+struct StringText {
+    std::string_view text;
+    bool cut;
+};
+
+// The string at `index`. Lua ends every string with a zero byte of its own,
+// so strlen stops at its length at the latest (and on short names costs less
+// than memchr).
+StringText StringAt(lua_State* L, int index) {
+    std::size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    const std::size_t upToZero = std::strlen(text);
+    return {std::string_view(text, upToZero), upToZero != length};
 }
 
 // What a table's entries become, decided by the target and, for a null
@@ -83,21 +93,53 @@ Container ContainerOf(const Json::Value& target) {
     }
 }
 
-// The name of the entry whose key is at -2 in an object, in `number` when the
-// key is a number; null when the entry has none (a key of another type).
-const char* EntryName(lua_State* L, std::optional<script::LuaNumberText>& number) {
+// The name of the entry whose key is at -2 in an object, up to its first zero
+// byte, in `number` when the key is a number; none when the entry has none (a
+// key of another type).
+std::optional<std::string_view> EntryName(lua_State* L, std::optional<script::LuaNumberText>& number) {
     switch (lua_type(L, -2)) {
-        case LUA_TSTRING: return lua_tostring(L, -2);
-        case LUA_TNUMBER: return number.emplace(lua_tonumber(L, -2)).text;
-        default: return nullptr;
+        case LUA_TSTRING: return StringAt(L, -2).text;
+        case LUA_TNUMBER: return std::string_view(number.emplace(lua_tonumber(L, -2)).text);
+        default: return std::nullopt;
     }
 }
 
+// The member `name` of `object`, counted.
+Json::Value* Member(lua_State* L, Json::Value& object, std::string_view name, Allowance& left) {
+    CountText(L, name.size(), left);
+    return object.demand(name.data(), name.data() + name.size());
+}
+
+// The member named by a number key at -2, reset to null. Apart from
+// MemberForEntry, so that the common string keys need no room for its text.
+Json::Value* NumberMember(lua_State* L, Json::Value& object, Allowance& left) {
+    const script::LuaNumberText number(lua_tonumber(L, -2));
+    return Reset(Member(L, object, number.text, left));
+}
+
+// The object a table's walk fills, and whether a member it demands may be
+// one met before. A table's keys differ, but two of them name one member when
+// a number key's text equals a string key or a string is cut at a zero byte.
+// So in an object that was empty before the walk, every member demanded until
+// the first number key or cut string is new, and needs no reset (which asks
+// jsoncpp for the member's type, a call per member).
+struct ObjectWalk {
+    Json::Value& object;
+    bool namesMayRepeat;  // from the start when the object had members before the walk
+};
+
 // Where the entry whose key is at -2 goes in an object, or null to drop it.
-Json::Value* MemberForEntry(lua_State* L, Json::Value& object, Allowance& left) {
-    std::optional<script::LuaNumberText> number;
-    const char* name = EntryName(L, number);
-    return name ? ResetMember(L, object, name, left) : nullptr;
+Json::Value* MemberForEntry(lua_State* L, ObjectWalk& walk, Allowance& left) {
+    switch (lua_type(L, -2)) {
+        case LUA_TSTRING: {
+            const StringText name = StringAt(L, -2);
+            walk.namesMayRepeat = walk.namesMayRepeat || name.cut;
+            Json::Value* member = Member(L, walk.object, name.text, left);
+            return walk.namesMayRepeat ? Reset(member) : member;
+        }
+        case LUA_TNUMBER: walk.namesMayRepeat = true; return NumberMember(L, walk.object, left);
+        default: return nullptr;
+    }
 }
 
 // jsoncpp keeps an object's members in a balanced tree. Inserted in the
@@ -160,9 +202,9 @@ public:
     // MemberForEntry counts it; null to drop the entry.
     Json::Value* Next(lua_State* L, Allowance& left) {
         std::optional<script::LuaNumberText> number;
-        const char* name = EntryName(L, number);
-        if (name == nullptr) return nullptr;
-        CountText(L, std::strlen(name), left);
+        const std::optional<std::string_view> name = EntryName(L, number);
+        if (!name) return nullptr;
+        CountText(L, name->size(), left);
         return Reset(members_[next_++]);
     }
 
@@ -210,17 +252,17 @@ private:
     static bool AddName(lua_State* L, std::vector<Name>& names, std::vector<std::size_t>& numberAt,
                         std::string& numberTexts, std::size_t& bytes, const Allowance& left) {
         std::optional<script::LuaNumberText> number;
-        const char* name = EntryName(L, number);
-        if (name == nullptr) return true;
-        const std::size_t length = std::strlen(name);
-        bytes += length;
+        const std::optional<std::string_view> name = EntryName(L, number);
+        if (!name) return true;
+        bytes += name->size();
         if (bytes > left.textBytes || names.size() >= left.values) return false;
+        const char* text = name->data();
         if (number) {
             numberAt.push_back(numberTexts.size());
-            numberTexts.append(name, length);
-            name = nullptr;  // placed once numberTexts has stopped growing
+            numberTexts.append(*name);
+            text = nullptr;  // placed once numberTexts has stopped growing
         }
-        names.push_back({name, length, names.size()});
+        names.push_back({text, name->size(), names.size()});
         return true;
     }
 
@@ -239,18 +281,21 @@ void CountValue(lua_State* L, Allowance& left) {
     --left.values;
 }
 
+// The string at `index`, up to its first zero byte. Apart from ScalarValue,
+// which is then small enough to be inlined into the walks.
+Json::Value StringValue(lua_State* L, int index, Allowance& left) {
+    const std::string_view text = StringAt(L, index).text;
+    CountText(L, text.size(), left);
+    return Json::Value(text.data(), text.data() + text.size());
+}
+
 // The JSON form of the value at `index`, of Lua type `type`, when it is no
 // table; null for the types without one.
-Json::Value ScalarValue(lua_State* L, int index, int type, Allowance& left) {
+inline Json::Value ScalarValue(lua_State* L, int index, int type, Allowance& left) {
     switch (type) {
         case LUA_TBOOLEAN: return Json::Value(lua_toboolean(L, index) != 0);
         case LUA_TNUMBER: return Json::Value(static_cast<double>(lua_tonumber(L, index)));
-        case LUA_TSTRING: {
-            const char* text = lua_tostring(L, index);
-            const std::size_t length = std::strlen(text);  // up to the first zero byte
-            CountText(L, length, left);
-            return Json::Value(text, text + length);
-        }
+        case LUA_TSTRING: return StringValue(L, index, left);
         default: return Json::Value();  // nil; userdata, functions and threads have no JSON form
     }
 }
@@ -267,14 +312,37 @@ void AppendEntry(lua_State* L, Json::Value& array, int depth, Allowance& left) {
         array.append(ScalarValue(L, index, type, left));
 }
 
+// The array's part of a table's walk, from the entry at the top to the end.
+void AppendEntries(lua_State* L, Json::Value& array, int index, int depth, Allowance& left) {
+    do {
+        AppendEntry(L, array, depth, left);
+        lua_pop(L, 1);  /* the value; the key stays for lua_next */
+    } while (lua_next(L, index) != 0);
+}
+
+// The object's part of a table's walk, from the entry at the top to the end.
+void SetMembers(lua_State* L, ObjectWalk& walk, int index, int depth, Allowance& left) {
+    std::size_t members = 0;  // entries given a member so far
+    SortedMembers* sorted = nullptr;
+    do {
+        if (kSortsBigObjects && members == kSortedInsertionFrom) sorted = SortedMembers::Begin(L, index, walk.object, left);
+        Json::Value* member = sorted != nullptr ? sorted->Next(L, left) : MemberForEntry(L, walk, left);
+        if (member != nullptr) {
+            ++members;
+            ConvertValue(L, *member, lua_gettop(L), depth, left);
+        }
+        lua_pop(L, 1);  /* the value; the key stays for lua_next */
+    } while (lua_next(L, index) != 0);
+    if (sorted != nullptr) sorted->End(L);
+}
+
 void ConvertTable(lua_State* L, Json::Value& target, int index, int depth, Allowance& left) {
     // Room first: a key, a value and the error message of a refusal.
     luaL_checkstack(L, 3, "converting a nested table");
     if (depth > kMaxNestingDepth)
         luaL_error(L, "table nested deeper than %d levels (or containing itself)", kMaxNestingDepth);
     Container container = ContainerOf(target);
-    std::size_t members = 0;  // entries given a member so far
-    SortedMembers* sorted = nullptr;
+    const bool wasEmpty = container == Container::kUndecided;
     lua_pushnil(L);  /* first key */
     while (lua_next(L, index) != 0) {  /* key at -2, value at -1 */
         if (container == Container::kUndecided) {
@@ -282,19 +350,18 @@ void ConvertTable(lua_State* L, Json::Value& target, int index, int depth, Allow
             if (keyType == LUA_TNUMBER) container = Container::kArray;
             if (keyType == LUA_TSTRING) container = Container::kObject;
         }
+        // Once decided, the rest of the walk goes to the one container.
         if (container == Container::kArray) {
-            AppendEntry(L, target, depth, left);
-        } else if (container == Container::kObject) {
-            if (kSortsBigObjects && members == kSortedInsertionFrom) sorted = SortedMembers::Begin(L, index, target, left);
-            Json::Value* member = sorted != nullptr ? sorted->Next(L, left) : MemberForEntry(L, target, left);
-            if (member != nullptr) {
-                ++members;
-                ConvertValue(L, *member, lua_gettop(L), depth, left);
-            }
+            AppendEntries(L, target, index, depth, left);
+            return;
+        }
+        if (container == Container::kObject) {
+            ObjectWalk walk{target, !wasEmpty};
+            SetMembers(L, walk, index, depth, left);
+            return;
         }
         lua_pop(L, 1);  /* the value; the key stays for lua_next */
     }
-    if (sorted != nullptr) sorted->End(L);
 }
 
 // `index` is absolute; `depth` counts the tables around the value;

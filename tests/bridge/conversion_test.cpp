@@ -141,6 +141,42 @@ TEST(LuaToJsonTest, TableMergesIntoTheTarget) {
     }
 }
 
+// Two entries of one small table that name one member, converted into a
+// fresh target: the later in the walk replaces the earlier, whichever kinds
+// of key they have. Their values are tables, which would merge, were the
+// earlier member kept. The chunk returns the table and the value it must
+// become, taken from the walk itself.
+TEST(LuaToJsonTest, LaterEntryOfOneNameReplacesTheEarlierInAFreshObject) {
+    const struct {
+        const char* what;
+        const char* keys;  // Lua table constructor: the colliding keys with their values
+        const char* name;  // the member they name
+    } kCases[] = {
+        {"string and number key", "{['1'] = {'s'}, [1] = {'n'}, x = {'x'}}", "1"},
+        {"string and the same string cut at a zero byte", "{a = {'plain'}, ['a\\0b'] = {'cut'}, x = {'x'}}", "a"},
+        {"two strings cut to one name", "{['a\\0b'] = {'first'}, ['a\\0c'] = {'second'}, x = {'x'}}", "a"},
+        {"number key and a cut string", "{['2.5\\0z'] = {'cut'}, [2.5] = {'n'}, x = {'x'}}", "2.5"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const std::string chunk = std::string("local t = ") + c.keys + R"(
+local last
+for key, value in pairs(t) do
+  if type(key) == 'string' and key ~= 'x' or type(key) == 'number' then last = value end
+end
+assert(type(next(t)) == 'string', 'the first key must be a string for this case')
+return t, last)";
+        Json::Value target;
+        Json::Value expected;
+        ASSERT_TRUE(LuaToJson(chunk, 1, target).ok);
+        ASSERT_TRUE(LuaToJson(chunk, 2, expected).ok);
+        ASSERT_TRUE(target.isObject());
+        EXPECT_EQ(target.size(), 2u);
+        EXPECT_EQ(target["x"], ParseJson("[\"x\"]"));
+        EXPECT_EQ(target[c.name], expected);
+    }
+}
+
 // The value sits among others; relative and absolute positions both find it,
 // and the stack is as it was afterwards.
 TEST(LuaToJsonTest, FindsTheValueByAnyPositionAndLeavesTheStackAsFound) {
