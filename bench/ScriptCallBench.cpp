@@ -3,12 +3,17 @@
 // each next to two floors.
 //
 // Lua's own work, which a fresh state per call makes the least any call
-// costs: new state, standard libraries, load and run the file, call the
-// function, close; for the manager that three times, plus one module load
-// (and its createsubplugin call) per custom plug-in. The floors' states take
-// their memory from a heap of the call's own with the call's limit, as ours
-// do (script/ScriptHeap.h); one more floor runs Lua on malloc, through
-// luaL_newstate, which shows what the heap itself gains.
+// costs: new state, the libraries, load and run the file, call the function,
+// close; for the manager that three times, plus one module load (and its
+// createsubplugin call) per custom plug-in. The floors' states take their
+// memory from a heap of the call's own with the call's limit, as ours do
+// (script/ScriptHeap.h); one more floor runs Lua on malloc, through
+// luaL_newstate, which shows what the heap itself gains. The libraries are
+// the ones every script call gives its script (script/ScriptLibraries.h:
+// the standard ones, less what would end the host, lift the time limit,
+// reach finalizers or wait on the host's console), and the limits are read
+// at every call, since the host may change them between two calls: both are
+// part of any call's job, so the floors do them as ours does, by its code.
 //
 // The data model's work on top of it: for the call, the result read by one
 // lua_next walk into its Json::Value; for the manager, that for each of the
@@ -46,6 +51,7 @@
 #include "plugin/UidataPluginMgr.h"
 #include "script/ScriptBridge.h"
 #include "script/ScriptHeap.h"
+#include "script/ScriptLibraries.h"
 
 namespace {
 
@@ -161,13 +167,13 @@ void LookAtClock(lua_State* L, lua_Debug*) {
 template <int Copy = bench::kUncopied>
 bool CallInFreshState(const char* path, const char* function, Memory memory = Memory::CallHeap,
                       Json::Value* result = nullptr) {
-    static const script::ScriptLimits limits = script::CurrentScriptLimits();
+    const script::ScriptLimits limits = script::CurrentScriptLimits();
     CallDeadline<Copy>() = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.timeLimitMs);
     script::ScriptHeap heap(limits.memoryLimitBytes);  // outlives the state: closing it frees blocks
     lua_State* L = memory == Memory::CallHeap ? lua_newstate(&AllocateOnHeap<Copy>, &heap) : luaL_newstate();
     if (L == nullptr) return false;
     lua_sethook(L, &LookAtClock<Copy>, LUA_MASKCOUNT, kClockInterval);
-    luaL_openlibs(L);
+    script::OpenScriptLibraries(L);
     int status = luaL_loadfile(L, path);  /* the chunk */
     if (status == 0) status = lua_pcall(L, 0, LUA_MULTRET, 0);  /* its results replace it */
     if (status == 0) {

@@ -148,9 +148,11 @@ std::string ModuleFileAt(ExportAddress address) {
     return ModuleFile(module);
 }
 
+namespace {
+
 // The C runtime's getenv reads a copy made at start-up: a value that the host
 // sets later with SetEnvironmentVariable shows only through the system call.
-std::string EnvironmentValue(const char* name) {
+std::string EnvironmentValueOfAnyLength(const char* name) {
     std::string value(64, '\0');
     for (;;) {
         const DWORD length = GetEnvironmentVariableA(name, &value[0], static_cast<DWORD>(value.size()));
@@ -161,6 +163,27 @@ std::string EnvironmentValue(const char* name) {
         }
         value.resize(length);
     }
+}
+
+}  // namespace
+
+// Every script call reads its limits here. The ANSI form converts the name
+// and the value through buffers on the process heap at each call; the wide
+// form on buffers of our own does the same conversions, with the same ANSI
+// code page, without them. Longer names and values take the ANSI form.
+std::string EnvironmentValue(const char* name) {
+    constexpr int kShort = 64;
+    wchar_t wideName[kShort];
+    if (MultiByteToWideChar(CP_ACP, 0, name, -1, wideName, kShort) == 0) return EnvironmentValueOfAnyLength(name);
+    wchar_t wideValue[kShort];
+    const DWORD length = GetEnvironmentVariableW(wideName, wideValue, kShort);
+    if (length == 0) return std::string();  // not set, or set to nothing
+    if (length >= static_cast<DWORD>(kShort)) return EnvironmentValueOfAnyLength(name);
+    char value[3 * kShort];  // the most an ANSI code page (UTF-8 among them) takes for kShort units
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, wideValue, static_cast<int>(length), value, sizeof value,
+                                          nullptr, nullptr);
+    if (bytes == 0) return EnvironmentValueOfAnyLength(name);
+    return std::string(value, static_cast<std::size_t>(bytes));
 }
 
 bool SetEnvironmentValue(const char* name, const std::string& value) {

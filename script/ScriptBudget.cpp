@@ -68,8 +68,8 @@ ScriptLimits CurrentScriptLimits() {
 ScriptBudget::ScriptBudget(const ScriptLimits& limits)
     : m_limits(limits),
       m_enclosing(t_running),
-      m_deadline(Clock::now() + std::chrono::milliseconds(limits.timeLimitMs)),
       m_lastLook(Clock::now()),
+      m_deadline(m_lastLook + std::chrono::milliseconds(limits.timeLimitMs)),
       m_lookInterval(std::min<Clock::duration>(
           kLongestLookInterval,
           std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(limits.timeLimitMs)) / 100)),

@@ -61,8 +61,8 @@ private:
 
     ScriptLimits m_limits;
     ScriptBudget* m_enclosing;  // the budget of the call this one runs inside, if any
+    Clock::time_point m_lastLook;   // at the clock; the first is when the budget was made
     Clock::time_point m_deadline;
-    Clock::time_point m_lastLook;   // at the clock
     Clock::duration m_lookInterval; // the aim between two looks
     ScriptHeap m_heap;
     lua_State* m_main = nullptr;

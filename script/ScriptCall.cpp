@@ -132,27 +132,23 @@ struct LuaStateCloser {
 // Forms the full script path in `path`; on failure returns false with the
 // reason in `path`.
 bool FullScriptPath(const std::string& scriptPath, bool completePath, std::string& path) {
-    std::string directory;
-    if (!completePath) {
-        directory = GetHostDirectory();
+    if (completePath) {
+        path = scriptPath;
+    } else {
+        const std::string directory = GetHostDirectory();
         if (directory.empty()) {
             path = "cannot find the directory of the host executable";
             return false;
         }
+        path = directory + platform::kPathSeparator + platform::NativeRelativePath(scriptPath);
     }
-    const std::string relative = completePath ? scriptPath : platform::NativeRelativePath(scriptPath);
-    char buffer[platform::kMaxPath];  // snprintf terminates what it writes
-    const int length = completePath
-        ? std::snprintf(buffer, sizeof buffer, "%s", relative.c_str())
-        : std::snprintf(buffer, sizeof buffer, "%s%c%s", directory.c_str(), platform::kPathSeparator,
-                        relative.c_str());
-    // A cut path could name another file: refuse it instead.
-    if (length < 0 || static_cast<size_t>(length) >= sizeof buffer) {
-        path = "script path too long (" + std::to_string(length) + " bytes, at most " +
-               std::to_string(sizeof buffer - 1) + ")";
+    // A path that the system's path buffer would cut could name another
+    // file: refuse it instead. (Neither part holds a zero byte.)
+    if (path.size() >= platform::kMaxPath) {
+        path = "script path too long (" + std::to_string(path.size()) + " bytes, at most " +
+               std::to_string(platform::kMaxPath - 1) + ")";
         return false;
     }
-    path.assign(buffer, static_cast<size_t>(length));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "script/ScriptLibraries.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -87,22 +88,31 @@ bool SameLibrary(const char* one, const char* other) {
     return one == other || (one != nullptr && other != nullptr && std::strcmp(one, other) == 0);
 }
 
-// Puts the stand-in in place of every withdrawn function, fetching each
-// library once (the entries come grouped by library).
-void WithdrawAll(lua_State* L) {
-    lua_pushcfunction(L, &FailWithdrawn);  /* the stand-in */
-    const Withdrawn* previous = nullptr;
-    for (const Withdrawn& entry : kWithdrawn) {
+// Calls `apply(entry)` for each of `entries` that names a library that is
+// there, with that library's table on top of the stack. Each library is
+// fetched once: the entries come grouped by library.
+template <typename Entry, std::size_t count, typename Apply>
+void ForEachInItsLibrary(lua_State* L, const Entry (&entries)[count], Apply apply) {
+    const Entry* previous = nullptr;
+    for (const Entry& entry : entries) {
         if (previous == nullptr || !SameLibrary(previous->library, entry.library)) {
             if (previous != nullptr) lua_pop(L, 1);  /* the previous library */
             PushLibrary(L, entry.library);           /* the library */
         }
         previous = &entry;
-        if (!lua_istable(L, -1)) continue;
+        if (lua_istable(L, -1)) apply(entry);
+    }
+    if (previous != nullptr) lua_pop(L, 1);  /* the last library */
+}
+
+// Puts the stand-in in place of every withdrawn function.
+void WithdrawAll(lua_State* L) {
+    lua_pushcfunction(L, &FailWithdrawn);  /* the stand-in */
+    ForEachInItsLibrary(L, kWithdrawn, [L](const Withdrawn& entry) {
         lua_pushvalue(L, -2);             /* the stand-in */
         lua_setfield(L, -2, entry.name);  /* library[name] = stand-in */
-    }
-    lua_pop(L, 2);  /* the last library and the stand-in */
+    });
+    lua_pop(L, 1);  /* the stand-in */
 }
 
 void ReplaceSetLocale(lua_State* L) {
@@ -177,14 +187,12 @@ int OpenNamedFile(lua_State* L) {
 }
 
 void GuardFileOpeners(lua_State* L) {
-    for (const FileOpener& opener : kFileOpeners) {
-        PushLibrary(L, opener.library);  /* the library */
+    ForEachInItsLibrary(L, kFileOpeners, [L](const FileOpener& opener) {
         lua_getfield(L, -1, opener.name);  /* its function */
         lua_pushlightuserdata(L, const_cast<FileOpener*>(&opener));
         lua_pushcclosure(L, &OpenNamedFile, 2);
         lua_setfield(L, -2, opener.name);  /* library[name] = the stand-in */
-        lua_pop(L, 1);  /* the library */
-    }
+    });
 }
 
 // The name under which require's search finds its guard in the registry: our

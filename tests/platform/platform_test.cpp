@@ -260,12 +260,23 @@ TEST(FindExportTest, AMissingExportGivesItsOwnReason) {
 
 // Values of every length come back whole (on Windows through the system's
 // variable, which a host may set after the start); unset reads as empty.
+// Names and values of 63 to 65 characters straddle the buffers that Windows
+// reads short ones into.
 TEST(EnvironmentValueTest, ReadsWhatWasSetAndEmptyForUnset) {
-    const char* name = "UIDATA_PLATFORM_TEST_VARIABLE";
+    const auto nameOf = [](std::size_t length) {
+        const std::string prefix = "UIDATA_PLATFORM_TEST_";
+        return prefix + std::string(length - prefix.size(), 'N');
+    };
     EXPECT_EQ(platform::EnvironmentValue("UIDATA_PLATFORM_TEST_NEVER_SET"), "");
-    for (const std::string& value : {std::string("a b=c"), std::string(1000, 'x'), std::string()}) {
-        ASSERT_TRUE(platform::SetEnvironmentValue(name, value));
-        EXPECT_EQ(platform::EnvironmentValue(name), value);
+    EXPECT_EQ(platform::EnvironmentValue(nameOf(100).c_str()), "");
+    const std::string values[] = {"a b=c", std::string(63, 'x'), std::string(64, 'x'), std::string(65, 'x'),
+                                  std::string(1000, 'x'), std::string()};
+    const std::string names[] = {"UIDATA_PLATFORM_TEST_VARIABLE", nameOf(63), nameOf(64), nameOf(100)};
+    for (const std::string& name : names) {
+        for (const std::string& value : values) {
+            ASSERT_TRUE(platform::SetEnvironmentValue(name.c_str(), value));
+            EXPECT_EQ(platform::EnvironmentValue(name.c_str()), value) << name.size() << "-character name";
+        }
     }
 }
 
