@@ -115,9 +115,12 @@ void ToJsonPeer(benchmark::State& state, const Shape& shape) {
 
 // Builds the Json::Value of the table at `index` (absolute; numbers and
 // tables) into the null `target` in one lua_next walk: each entry is inserted
-// as the walk meets it, in the walk's order, a table built in place.
+// as the walk meets it, in the walk's order, a table built in place. Each
+// table makes room for its key and value first: a conversion that takes
+// tables of any depth cannot rely on the room a C function is given.
 template <int Copy>
 void BuildInOnePass(lua_State* L, int index, Json::Value& target) {
+    luaL_checkstack(L, 2, "converting a nested table");  /* a key and a value */
     lua_pushnil(L);  /* first key */
     while (lua_next(L, index) != 0) {  /* key at -2, value at -1 */
         const int value = lua_gettop(L);
@@ -169,9 +172,11 @@ void ToLuaBuildFloor(benchmark::State& state, const Shape& shape) {
 
 // Pushes the shape's Json::Value (numbers and containers) as a new table in
 // one walk: each element is pushed and stored as the loop reaches it, asking
-// it for its type once.
+// it for its type once. Each container makes room for its table and an
+// element first, as any conversion of values of any depth must.
 template <int Copy>
 void PushInOnePass(lua_State* L, const Json::Value& value) {
+    luaL_checkstack(L, 2, "pushing a nested JSON value");  /* the table and one element */
     const bool object = value.isObject();
     const int count = static_cast<int>(value.size());
     lua_createtable(L, object ? 0 : count, object ? count : 0);  /* the table */
